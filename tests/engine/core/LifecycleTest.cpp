@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "tests/engine/core/Recorder.h"
+
+namespace engine {
+namespace {
+
+using testing::Journal;
+using testing::Only;
+using testing::Recorder;
+
+// Marks the frame's phases that are not component hooks.
+class PhaseMarker : public EngineSystem {
+ public:
+  explicit PhaseMarker(Journal& j) : journal_(j) {}
+  void BeginFrame(Engine&) override { journal_.push_back("sys.Input"); }
+  void FixedStep(Engine&, float) override { journal_.push_back("sys.Physics"); }
+  void Animate(Engine&) override { journal_.push_back("sys.Tweens"); }
+  void Draw(Engine&) override { journal_.push_back("sys.Draw"); }
+
+ private:
+  Journal& journal_;
+};
+
+class RoutineMarker : public Component {
+ public:
+  explicit RoutineMarker(Journal& j) : journal_(j) {}
+  void Start() override {
+    StartRoutine(Loop(detail::WaitKind::NextFrame));
+    StartRoutine(Loop(detail::WaitKind::FixedStep));
+    StartRoutine(Loop(detail::WaitKind::EndOfFrame));
+  }
+
+ private:
+  Routine Loop(detail::WaitKind kind) {
+    for (;;) {
+      if (kind == detail::WaitKind::NextFrame) {
+        co_await NextFrame();
+        journal_.push_back("routine.NextFrame");
+      } else if (kind == detail::WaitKind::FixedStep) {
+        co_await FixedStep();
+        journal_.push_back("routine.FixedStep");
+      } else {
+        co_await EndOfFrame();
+        journal_.push_back("routine.EndOfFrame");
+      }
+    }
+  }
+  Journal& journal_;
+};
+
+TEST(Lifecycle, OneFrameRunsTheHooksInOrder) {
+  Journal journal;
+  Engine engine({.fixedDeltaTime = 0.02f});
+  engine.AddSystem<PhaseMarker>(journal);
+  GameObject* obj = engine.CreateObject("A");
+  obj->AddComponent<Recorder>(journal, "c");
+  obj->AddComponent<RoutineMarker>(journal);
+  engine.Step(0.02f);  // first frame: Start, routines begin waiting
+  journal.clear();
+  engine.Step(0.02f);
+
+  const Journal expected = {
+      "sys.Input",          "c.FixedUpdate",   "sys.Physics", "routine.FixedStep", "c.Update",
+      "routine.NextFrame",  "sys.Tweens",      "c.LateUpdate", "sys.Draw",         "routine.EndOfFrame",
+  };
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, AwakeAndOnEnableRunAtOnceStartBeforeFirstUpdate) {
+  Journal journal;
+  Engine engine;
+  GameObject* obj = engine.CreateObject("A");
+  obj->AddComponent<Recorder>(journal, "c");
+  EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable"}));
+  engine.Step(0.01f);  // less than a fixed step: no FixedUpdate
+  EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+}
+
+TEST(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+  Journal journal;
+  Engine engine;
+  struct Spawner : Component {
+    Journal* j = nullptr;
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      gameObject().AddComponent<Recorder>(*j, "late");
+    }
+  };
+  GameObject* obj = engine.CreateObject("A");
+  obj->AddComponent<Spawner>()->j = &journal;
+  engine.Step(0.01f);
+  EXPECT_EQ(Only(journal, "late"), (Journal{"Awake", "OnEnable"}));
+  engine.Step(0.01f);
+  EXPECT_EQ(Only(journal, "late"), (Journal{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+TEST(Lifecycle, DisabledComponentGetsNoUpdatesAndStartWaits) {
+  Journal journal;
+  Engine engine;
+  GameObject* obj = engine.CreateObject("A");
+  auto* rec = obj->AddComponent<Recorder>(journal, "c");
+  rec->SetEnabled(false);
+  engine.Step(0.05f);
+  EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable"}));
+  journal.clear();
+  rec->SetEnabled(true);
+  engine.Step(0.01f);
+  EXPECT_EQ(journal, (Journal{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+}
+
+TEST(Lifecycle, InactiveObjectDelaysAwakeUntilActivated) {
+  Journal journal;
+  Engine engine;
+  GameObject* parent = engine.CreateObject("P");
+  parent->SetActive(false);
+  GameObject* child = engine.CreateObject("C", parent);
+  child->AddComponent<Recorder>(journal, "c");
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable"}));
+  parent->SetActive(false);
+  EXPECT_EQ(journal.back(), "c.OnDisable");
+}
+
+TEST(Lifecycle, DestroyedObjectIsFoundUntilTheSweepThenHandlesAreEmpty) {
+  Journal journal;
+  Engine engine;
+  GameObject* obj = engine.CreateObject("Ball");
+  obj->SetTag("Ball");
+  GameObject* child = engine.CreateObject("Inner", obj);
+  child->AddComponent<Recorder>(journal, "child");
+  obj->AddComponent<Recorder>(journal, "parent");
+  Ref<GameObject> handle = obj;
+  Ref<Recorder> compHandle = obj->GetComponent<Recorder>();
+  journal.clear();
+
+  // Destroy inside an Update, then look again later in the same frame.
+  struct Killer : Component {
+    Ref<GameObject> target;
+    bool foundAfter = false;
+    bool taggedAfter = false;
+    void Update() override {
+      engine().Destroy(target.get());
+      foundAfter = engine().Find("Ball") != nullptr;
+      taggedAfter = engine().FindWithTag("Ball") != nullptr;
+    }
+  };
+  auto* killer = engine.CreateObject("Killer")->AddComponent<Killer>();
+  killer->target = obj;
+  engine.Step(0.01f);
+
+  EXPECT_TRUE(killer->foundAfter);
+  EXPECT_TRUE(killer->taggedAfter);
+  EXPECT_FALSE(handle);
+  EXPECT_FALSE(compHandle);
+  EXPECT_EQ(engine.Find("Ball"), nullptr);
+  // OnDisable then OnDestroy, children before their parent.
+  std::erase_if(journal, [](const std::string& e) { return e.ends_with(".Start"); });
+  const Journal expected = {"parent.Update", "child.Update", "parent.LateUpdate", "child.LateUpdate",
+                            "child.OnDisable", "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"};
+  EXPECT_EQ(journal, expected);
+  killer->target = nullptr;
+  engine.Destroy(killer->gameObject().engine().Find("Killer"));
+  engine.Step(0.01f);
+}
+
+TEST(Lifecycle, DestroyTwiceAndDelayedDestroy) {
+  Journal journal;
+  Engine engine;
+  GameObject* obj = engine.CreateObject("A");
+  obj->AddComponent<Recorder>(journal, "c");
+  Ref<GameObject> handle = obj;
+  engine.Destroy(obj, 0.1f);
+  engine.Step(0.05f);
+  EXPECT_TRUE(handle);
+  engine.Step(0.05f);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 1);
+
+  GameObject* twice = engine.CreateObject("B");
+  twice->AddComponent<Recorder>(journal, "b");
+  engine.Destroy(twice);
+  engine.Destroy(twice);
+  engine.Step(0.01f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "b.OnDestroy"), 1);
+}
+
+TEST(Lifecycle, DestroyComponentKeepsTheObject) {
+  Journal journal;
+  Engine engine;
+  GameObject* obj = engine.CreateObject("A");
+  auto* rec = obj->AddComponent<Recorder>(journal, "c");
+  Ref<Recorder> h = rec;
+  engine.Destroy(rec);
+  EXPECT_EQ(obj->GetComponent<Recorder>(), rec);
+  engine.Step(0.01f);
+  EXPECT_FALSE(h);
+  EXPECT_EQ(obj->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(engine.Find("A"), obj);
+}
+
+TEST(Lifecycle, HookThatThrowsIsLoggedAndTheFrameGoesOn) {
+  LogCapture log;
+  Journal journal;
+  Engine engine;
+  struct Thrower : Component {
+    void Update() override { throw std::runtime_error("boom"); }
+  };
+  engine.CreateObject("T")->AddComponent<Thrower>();
+  engine.CreateObject("R")->AddComponent<Recorder>(journal, "r");
+  engine.Step(0.01f);
+  EXPECT_TRUE(log.Contains(LogLevel::Exception, "boom"));
+  EXPECT_EQ(Only(journal, "r").back(), "LateUpdate");
+}
+
+TEST(Lifecycle, FindByNamePathAndTagSeesOnlyActiveObjects) {
+  Engine engine;
+  GameObject* root = engine.CreateObject("Canvas");
+  GameObject* panel = engine.CreateObject("Panel", root);
+  GameObject* button = engine.CreateObject("Button", panel);
+  button->SetTag("UI");
+  EXPECT_EQ(engine.Find("Button"), button);
+  EXPECT_EQ(engine.Find("Canvas/Panel/Button"), button);
+  EXPECT_EQ(engine.Find("Panel/Button"), button);
+  EXPECT_EQ(engine.Find("/Panel/Button"), nullptr);
+  EXPECT_EQ(engine.Find("/Canvas/Panel"), panel);
+  EXPECT_EQ(engine.Find("Canvas/Button"), nullptr);
+  EXPECT_EQ(engine.FindGameObjectsWithTag("UI").size(), 1u);
+  panel->SetActive(false);
+  EXPECT_EQ(engine.Find("Button"), nullptr);
+  EXPECT_EQ(engine.FindWithTag("UI"), nullptr);
+  // Children are still found through their parent while inactive.
+  EXPECT_EQ(root->FindChild("Panel/Button"), button);
+  EXPECT_EQ(root->transform().Find("Panel/Button"), &button->transform());
+}
+
+TEST(Lifecycle, TemplatesAreInstantiatedUnderAParent) {
+  LogCapture log;
+  Journal journal;
+  Engine engine;
+  engine.RegisterTemplate("Prefabs/Ball", [&journal](Engine& e) {
+    GameObject* ball = e.CreateObject("Ball");
+    ball->AddComponent<Recorder>(journal, "ball");
+    e.CreateObject("Shine", ball);
+    return ball;
+  });
+  GameObject* parent = engine.CreateObject("-Ball");
+  parent->transform().SetPosition({1, 2, 0});
+  GameObject* a = engine.Instantiate("Prefabs/Ball", {3, 4, 0}, 0, parent);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->parent(), parent);
+  EXPECT_EQ(a->transform().position(), (Vec3{3, 4, 0}));
+  EXPECT_NE(a->FindChild("Shine"), nullptr);
+  EXPECT_EQ(Only(journal, "ball"), (Journal{"Awake", "OnEnable"}));
+  EXPECT_EQ(engine.Instantiate("Prefabs/Nope"), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Prefabs/Nope"));
+}
+
+}  // namespace
+}  // namespace engine
