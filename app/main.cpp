@@ -1,0 +1,56 @@
+// fizzblast: boots the engine, registers the scenes and runs the frame loop.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/MenuScene.h"
+#include "app/Options.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "fizzblast: %s\n%s", error.c_str(), app::UsageText());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(app::UsageText(), stdout);
+    return 0;
+  }
+
+  engine::RuntimeDef rdef;
+  rdef.headless = options->headless;
+  rdef.width = options->width;
+  rdef.height = options->height;
+  if (options->seedGiven) rdef.seed = options->seed;
+
+  engine::Engine engine(engine::EngineDef{.fixedDeltaTime = rdef.fixedDeltaTime, .maxFixedStepsPerFrame = 8, .seed = rdef.seed});
+  engine::InstallSystems(engine, rdef);
+  auto* renderer = engine.GetSystem<engine::Renderer>();
+  if (!renderer || !renderer->ok()) {
+    std::fprintf(stderr, "fizzblast: the renderer could not start (see the log above)\n");
+    return 1;
+  }
+
+  engine.RegisterScene("Menu", app::BuildMenuScene);
+  engine.RegisterScene("Empty", [](engine::Engine&) {});
+  engine.LoadScene("Menu");
+
+  engine::LoopDef loop;
+  loop.stopAfter = options->after;
+  bool shotOk = true;
+  if (!options->screenshot.empty()) {
+    loop.onLastFrame = [&] { shotOk = renderer->SaveScreenshot(options->screenshot); };
+  } else if (options->headless && options->after <= 0) {
+    // A headless run with nothing to wait for draws its first frame and stops.
+    loop.stopAfter = 1.0 / 60.0;
+  }
+  engine::RunLoop(engine, rdef, loop);
+  return shotOk ? 0 : 1;
+}

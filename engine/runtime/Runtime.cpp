@@ -1,0 +1,70 @@
+#include "engine/runtime/Runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+void InstallSystems(Engine& engine, const RuntimeDef& def) {
+  RendererDef rdef;
+  rdef.width = def.width;
+  rdef.height = def.height;
+  rdef.window = !def.headless;
+  rdef.title = def.title;
+  // The renderer polls window events first so that Input applies them in the same frame.
+  engine.AddSystem<Renderer>(rdef);
+  engine.AddSystem<Input>();
+}
+
+void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  for (;;) {
+    float dt = loop.headlessFrame;
+    if (!def.headless) {
+      auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      // Without vsync, do not spin faster than about 240 frames a second.
+      if (dt < 1.0f / 240) {
+        std::this_thread::sleep_for(std::chrono::duration<float>(1.0f / 240 - dt));
+        auto after = clock::now();
+        dt += std::chrono::duration<float>(after - now).count();
+        last = after;
+      }
+    }
+    bool last_frame = loop.stopAfter > 0 && engine.time().unscaledTime + dt >= loop.stopAfter - 1e-6;
+    if (last_frame && loop.onLastFrame) {
+      if (Renderer* r = engine.GetSystem<Renderer>()) r->SetRenderMode(RenderMode::Always);
+    }
+    engine.Step(dt);
+    if (last_frame) {
+      if (loop.onLastFrame) loop.onLastFrame();
+      break;
+    }
+    if (engine.quitRequested()) break;
+  }
+  engine.SendApplicationQuit();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  char* end = nullptr;
+  long w = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + x) return false;
+  long h = std::strtol(text.c_str() + x + 1, &end, 10);
+  if (*end != '\0') return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace engine

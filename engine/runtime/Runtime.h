@@ -1,0 +1,44 @@
+#pragma once
+// Puts an Engine together with its standard systems and runs its frame loop, for the program and
+// for the test host alike, so both run the same engine.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class Input;
+class Renderer;
+
+struct RuntimeDef {
+  bool headless = true;
+  int width = 540;
+  int height = 960;
+  std::string title = "FizzBlast";
+  std::uint64_t seed = 0x5eed;
+  float fixedDeltaTime = 0.02f;
+};
+
+// Adds the standard systems (renderer, input, and the others that are built) in frame order.
+void InstallSystems(Engine& engine, const RuntimeDef& def);
+
+struct LoopDef {
+  // Headless runs step this much game time per frame.
+  float headlessFrame = 1.0f / 60.0f;
+  // Stop after this much game time (<= 0: run until the window closes or Quit).
+  double stopAfter = 0;
+  // Called once after the last frame (e.g. to write a screenshot).
+  std::function<void()> onLastFrame;
+};
+
+// Runs frames until the engine asks to quit, the window closes, or stopAfter is reached.
+// Windowed runs use the real frame time; headless runs use the fixed headlessFrame.
+void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop);
+
+// Parses "540x960" into width and height; false on malformed text or sizes outside 64..8192.
+bool ParseSize(const std::string& text, int& width, int& height);
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/testing/TestHost.h"
+
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+TestHost::TestHost(TestHostDef def) : def_(def) {
+  engine_ = std::make_unique<Engine>(EngineDef{.fixedDeltaTime = 0.02f, .maxFixedStepsPerFrame = 8, .seed = def.seed});
+  RuntimeDef rdef;
+  rdef.headless = true;
+  rdef.width = def.width;
+  rdef.height = def.height;
+  rdef.seed = def.seed;
+  InstallSystems(*engine_, rdef);
+  if (def.clock >= 0) engine_->clock().Set(def.clock);
+}
+
+TestHost::~TestHost() = default;
+
+bool TestHost::LoadScene(const std::string& name) {
+  if (!engine_->LoadScene(name)) return false;
+  Step();
+  return engine_->activeSceneName() == name;
+}
+
+void TestHost::Step(int frames) {
+  for (int i = 0; i < frames; ++i) engine_->Step(def_.frame);
+}
+
+void TestHost::RunFor(float seconds) {
+  int frames = static_cast<int>(seconds / def_.frame + 0.5f);
+  Step(frames);
+}
+
+bool TestHost::RunUntil(const std::function<bool()>& pred, float timeoutSeconds) {
+  double end = engine_->time().time + timeoutSeconds;
+  while (engine_->time().time < end) {
+    Step();
+    if (pred()) return true;
+  }
+  return pred();
+}
+
+void TestHost::Tap(Vec2 screen) { input().PushTap(screen); }
+
+Vec2 TestHost::WorldToScreen(Vec3 world) {
+  Camera* cam = renderer().mainCamera();
+  return cam ? cam->WorldToScreenPoint(world) : Vec2{world.x, world.y};
+}
+
+void TestHost::TapWorld(Vec3 world) { Tap(WorldToScreen(world)); }
+
+void TestHost::PointerDown(Vec2 screen) {
+  input().PushMouseMove(screen);
+  input().PushMouseButton(0, true, screen);
+}
+
+void TestHost::PointerMove(Vec2 screen) { input().PushMouseMove(screen); }
+
+void TestHost::PointerUp(Vec2 screen) { input().PushMouseButton(0, false, screen); }
+
+void TestHost::PressKey(Key key) {
+  input().PushKey(key, true);
+  Step();
+  input().PushKey(key, false);
+}
+
+bool TestHost::Screenshot(const std::string& path) { return renderer().SaveScreenshot(path); }
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Runs the real program headless, as a person or CI would.
+int RunProgram(const std::string& args) {
+  std::string cmd = std::string(FIZZBLAST_EXE) + " " + args + " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, HeadlessScreenshotOfTheTitle) {
+  auto out = std::filesystem::temp_directory_path() / "fizz_title_test.png";
+  std::filesystem::remove(out);
+  ASSERT_EQ(RunProgram("--headless --screenshot " + out.string() + " --after 0.5"), 0);
+  ASSERT_TRUE(std::filesystem::exists(out));
+  EXPECT_GT(std::filesystem::file_size(out), 5000u);
+  std::filesystem::remove(out);
+}
+
+TEST(Program, BadFlagExitsWithUsage) { EXPECT_EQ(RunProgram("--bogus"), 2); }
+
+}  // namespace

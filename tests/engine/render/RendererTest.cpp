@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
+
+namespace engine {
+namespace {
+
+// A 2x2 sprite of one colour made at run time.
+std::shared_ptr<Sprite> Solid(Renderer& r, std::uint8_t red, std::uint8_t green, std::uint8_t blue, float ppu = 2) {
+  std::vector<std::uint8_t> px;
+  for (int i = 0; i < 4; ++i) px.insert(px.end(), {red, green, blue, 255});
+  auto s = std::make_shared<Sprite>();
+  s->texture = r.CreateTexture(2, 2, px.data());
+  s->w = 2;
+  s->h = 2;
+  s->pixelsPerUnit = ppu;
+  return s;
+}
+
+struct RenderFixture : ::testing::Test {
+  Engine engine;
+  Renderer* renderer = nullptr;
+  Camera* camera = nullptr;
+  void SetUp() override {
+    InstallSystems(engine, RuntimeDef{.headless = true, .width = 100, .height = 200});
+    renderer = engine.GetSystem<Renderer>();
+    ASSERT_TRUE(renderer->ok());
+    GameObject* cam = engine.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 5;  // 200 px tall: 20 px per unit
+    camera->backgroundColor = Color::Black();
+  }
+  SpriteRenderer* Place(std::shared_ptr<Sprite> s, Vec3 at, const char* layer = "Default", int order = 0) {
+    GameObject* o = engine.CreateObject("s");
+    o->transform().SetPosition(at);
+    auto* sr = o->AddComponent<SpriteRenderer>();
+    sr->sprite = std::move(s);
+    sr->sortingLayer = layer;
+    sr->sortingOrder = order;
+    return sr;
+  }
+  Color At(int x, int y) {
+    renderer->RenderFrame();
+    return renderer->ReadPixel(x, y).value_or(Color::Clear());
+  }
+};
+
+TEST_F(RenderFixture, CameraMapsScreenAndWorld) {
+  EXPECT_FLOAT_EQ(camera->pixelsPerUnit(), 20);
+  Vec3 w = camera->ScreenToWorldPoint({50, 100});
+  EXPECT_NEAR(w.x, 0, 1e-5);
+  EXPECT_NEAR(w.y, 0, 1e-5);
+  Vec3 corner = camera->ScreenToWorldPoint({0, 0});
+  EXPECT_NEAR(corner.x, -2.5f, 1e-5);
+  EXPECT_NEAR(corner.y, -5, 1e-5);
+  Vec2 back = camera->WorldToScreenPoint({1, 2, 0});
+  EXPECT_NEAR(back.x, 70, 1e-4);
+  EXPECT_NEAR(back.y, 140, 1e-4);
+  EXPECT_NEAR(camera->worldRect().w, 5, 1e-5);
+}
+
+TEST_F(RenderFixture, SpritesSortByLayerThenOrderThenDepth) {
+  renderer->SetSortingLayers({"Default", "Balls", "UI"});
+  // All three cover the centre; the one drawn last wins the pixel.
+  Place(Solid(*renderer, 255, 0, 0), {0, 0, 0}, "UI", -5);
+  Place(Solid(*renderer, 0, 255, 0), {0, 0, 0}, "Balls", 100);
+  Color c = At(50, 100);
+  EXPECT_GT(c.r, 0.9f);
+  EXPECT_LT(c.g, 0.1f);
+
+  Engine& e = engine;
+  (void)e;
+  auto* far = Place(Solid(*renderer, 0, 0, 255), {0, 0, 5}, "UI", 0);
+  auto* near = Place(Solid(*renderer, 255, 255, 0), {0, 0, 1}, "UI", 0);
+  c = At(50, 100);
+  EXPECT_GT(c.g, 0.9f);  // yellow: nearer draws over farther
+  near->SetEnabled(false);
+  c = At(50, 100);
+  EXPECT_GT(c.b, 0.9f);
+  (void)far;
+}
+
+TEST_F(RenderFixture, SpritePivotScaleAndTint) {
+  // 2 px at ppu 2 = 1 world unit = 20 screen pixels, centred on (1, 0).
+  auto* sr = Place(Solid(*renderer, 255, 255, 255), {1, 0, 0});
+  sr->color = Color{0, 1, 0, 1};
+  EXPECT_GT(At(70, 100).g, 0.9f);
+  EXPECT_LT(At(70, 100).r, 0.1f);
+  EXPECT_LT(At(85, 100).g, 0.1f);  // outside the 20 px box
+  sr->transform().SetLocalScale(2);
+  EXPECT_GT(At(85, 100).g, 0.9f);
+  EXPECT_EQ(renderer->lastDrawCount(), 1);
+}
+
+TEST_F(RenderFixture, ScreenshotWritesAPng) {
+  Place(Solid(*renderer, 255, 255, 255), {0, 0, 0});
+  auto path = std::filesystem::temp_directory_path() / "fizz_render_test.png";
+  ASSERT_TRUE(renderer->SaveScreenshot(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  std::filesystem::remove(path);
+}
+
+TEST_F(RenderFixture, MissingFilesAndBadAtlasesAreErrorsNotCrashes) {
+  LogCapture log;
+  EXPECT_EQ(renderer->LoadTexture("/nonexistent/ball.png"), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent/ball.png"));
+  auto dir = std::filesystem::temp_directory_path() / "fizz_atlas_test";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "bad.json") << "{\"image\": \"x.png\", \"sprites\": {";
+    std::ofstream(dir / "escape.json") << R"({"image": "../../etc/passwd", "sprites": {}})";
+  }
+  EXPECT_FALSE(renderer->LoadAtlas((dir / "bad.json").string()));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "malformed"));
+  EXPECT_FALSE(renderer->LoadAtlas((dir / "escape.json").string()));
+  EXPECT_EQ(renderer->GetSprite("nope"), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "nope"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderFixture, TextIsDrawnWithCjkGlyphs) {
+  TextStyle style;
+  style.size = 40;
+  Vec2 latin = renderer->MeasureText("Ab", style);
+  Vec2 cjk = renderer->MeasureText("泡泡", style);
+  EXPECT_GT(latin.x, 10);
+  // Two CJK glyphs are about two ems wide when the font has them.
+  EXPECT_GT(cjk.x, 60);
+  Vec2 wrapped = renderer->MeasureText("one two three four five six", TextStyle{.size = 20, .wrap = true}, 60);
+  EXPECT_GT(wrapped.y, 3 * 20);
+  EXPECT_LE(wrapped.x, 60);
+}
+
+}  // namespace
+}  // namespace engine
