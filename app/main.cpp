@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   rdef.width = options->width;
   rdef.height = options->height;
   if (options->seedGiven) rdef.seed = options->seed;
+  rdef.dataDir = options->dataDir;
 
   engine::Engine engine(engine::EngineDef{.fixedDeltaTime = rdef.fixedDeltaTime, .maxFixedStepsPerFrame = 8, .seed = rdef.seed});
   engine::InstallSystems(engine, rdef);

@@ -8,6 +8,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
 
 namespace engine {
 
@@ -20,6 +21,10 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   // The renderer polls window events first so that Input applies them in the same frame.
   engine.AddSystem<Renderer>(rdef);
   engine.AddSystem<Input>();
+  Paths paths = Paths::FromEnvironment();
+  if (!def.dataDir.empty()) paths.SetDataDir(def.dataDir);
+  if (!def.resourcesDir.empty()) paths.SetResourcesDir(def.resourcesDir);
+  engine.AddSystem<Platform>(std::move(paths));
 }
 
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {

@@ -20,9 +20,13 @@ struct RuntimeDef {
   std::string title = "FizzBlast";
   std::uint64_t seed = 0x5eed;
   float fixedDeltaTime = 0.02f;
+  // Saves and settings go here; empty: the default data directory.
+  std::string dataDir;
+  // Shipped files are read from here; empty: the default resources directory.
+  std::string resourcesDir;
 };
 
-// Adds the standard systems (renderer, input, and the others that are built) in frame order.
+// Adds the standard systems (renderer, input, platform, and the others that are built) in frame order.
 void InstallSystems(Engine& engine, const RuntimeDef& def);
 
 struct LoopDef {

@@ -1,21 +1,40 @@
 #include "engine/testing/TestHost.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/render/Camera.h"
 
 namespace engine {
 
 TestHost::TestHost(TestHostDef def) : def_(def) {
+  dataDir_ = def_.dataDir;
+  if (dataDir_.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fizz-host-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+      dataDir_ = pattern;
+      ownsDataDir_ = true;
+    }
+  }
   engine_ = std::make_unique<Engine>(EngineDef{.fixedDeltaTime = 0.02f, .maxFixedStepsPerFrame = 8, .seed = def.seed});
   RuntimeDef rdef;
   rdef.headless = true;
   rdef.width = def.width;
   rdef.height = def.height;
   rdef.seed = def.seed;
+  rdef.dataDir = dataDir_;
   InstallSystems(*engine_, rdef);
   if (def.clock >= 0) engine_->clock().Set(def.clock);
 }
 
-TestHost::~TestHost() = default;
+TestHost::~TestHost() {
+  engine_.reset();
+  if (ownsDataDir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
 
 bool TestHost::LoadScene(const std::string& name) {
   if (!engine_->LoadScene(name)) return false;

@@ -28,6 +28,8 @@ struct TestHostDef {
   std::uint64_t seed = 1234;
   // Set the wall clock to this local time (seconds since 1970 of the local clock); < 0 keeps it real.
   double clock = 1767225600;  // 2026-01-01 00:00:00
+  // Data directory; empty: a fresh temporary directory, removed with the host.
+  std::string dataDir;
 };
 
 class TestHost {
@@ -40,6 +42,7 @@ class TestHost {
   Renderer& renderer() { return *engine_->GetSystem<Renderer>(); }
   Clock& clock() { return engine_->clock(); }
   LogCapture& log() { return log_; }
+  const std::string& dataDir() const { return dataDir_; }
   float frame() const { return def_.frame; }
 
   // Loads a registered scene and runs the frame that builds it. False for an unknown name.
@@ -65,6 +68,8 @@ class TestHost {
 
  private:
   TestHostDef def_;
+  std::string dataDir_;
+  bool ownsDataDir_ = false;
   LogCapture log_;
   std::unique_ptr<Engine> engine_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +14,13 @@ namespace {
 
 // A 2x2 sprite of one colour made at run time.
 std::shared_ptr<Sprite> Solid(Renderer& r, std::uint8_t red, std::uint8_t green, std::uint8_t blue, float ppu = 2) {
-  std::vector<std::uint8_t> px;
-  for (int i = 0; i < 4; ++i) px.insert(px.end(), {red, green, blue, 255});
+  std::array<std::uint8_t, 16> px{};
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    px[i] = red;
+    px[i + 1] = green;
+    px[i + 2] = blue;
+    px[i + 3] = 255;
+  }
   auto s = std::make_shared<Sprite>();
   s->texture = r.CreateTexture(2, 2, px.data());
   s->w = 2;
@@ -28,7 +34,10 @@ struct RenderFixture : ::testing::Test {
   Renderer* renderer = nullptr;
   Camera* camera = nullptr;
   void SetUp() override {
-    InstallSystems(engine, RuntimeDef{.headless = true, .width = 100, .height = 200});
+    RuntimeDef def;
+    def.width = 100;
+    def.height = 200;
+    InstallSystems(engine, def);
     renderer = engine.GetSystem<Renderer>();
     ASSERT_TRUE(renderer->ok());
     GameObject* cam = engine.CreateObject("Main Camera");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/runtime/Platform.h"
 #include "engine/testing/TestHost.h"
+
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -67,6 +70,27 @@ TEST(TestHost, UnknownSceneAndLogCapture) {
   TestHost host;
   EXPECT_FALSE(host.LoadScene("Nope"));
   EXPECT_TRUE(host.log().Contains(LogLevel::Error, "Nope"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(TestHost, PreferencesLiveInTheHostsOwnDataDirectory) {
+  std::string dir;
+  {
+    TestHost host;
+    dir = host.dataDir();
+    auto& prefs = host.engine().GetSystem<Platform>()->preferences();
+    prefs.SetInt("Sound", 0);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "preferences.txt"));
+    TestHost second({.dataDir = dir});
+    EXPECT_EQ(second.engine().GetSystem<Platform>()->preferences().GetInt("Sound", 1), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
 }  // namespace
