@@ -364,37 +364,27 @@ void Engine::RunUpdates(bool late) {
   }
 }
 
-void Engine::SendApplicationPause(bool paused) {
+void Engine::ForEachAwokenComponent(const char* hook, const std::function<void(Component&)>& fn) {
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (!o || o->freed_) continue;
     for (std::size_t k = 0; k < o->components_.size(); ++k) {
       Component& c = *o->components_[k];
-      if (c.awoken_) Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
+      if (c.awoken_) Guard(c, hook, [&] { fn(c); });
     }
   }
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  ForEachAwokenComponent("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationFocus(bool focused) {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->freed_) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component& c = *o->components_[k];
-      if (c.awoken_) Guard(c, "OnApplicationFocus", [&c, focused] { c.OnApplicationFocus(focused); });
-    }
-  }
+  ForEachAwokenComponent("OnApplicationFocus", [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void Engine::SendApplicationQuit() {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->freed_) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component& c = *o->components_[k];
-      if (c.awoken_) Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); });
-    }
-  }
+  ForEachAwokenComponent("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
 }
 
 // Sweep ----------------------------------------------------------------------------------------------

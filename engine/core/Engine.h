@@ -153,6 +153,7 @@ class Engine {
     double when = 0;
   };
 
+  void ForEachAwokenComponent(const char* hook, const std::function<void(Component&)>& fn);
   void RunFixedSteps();
   void RunStarts();
   void RunUpdates(bool late);

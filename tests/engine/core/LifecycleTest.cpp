@@ -264,3 +264,48 @@ TEST(Lifecycle, TemplatesAreInstantiatedUnderAParent) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Lifecycle, ApplicationHooksReachEveryAwokenComponent) {
+  struct Pausable : Component {
+    std::vector<std::string> seen;
+    void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { seen.push_back("quit"); }
+  };
+  Engine engine;
+  auto* awake = engine.CreateObject("A")->AddComponent<Pausable>();
+  GameObject* hidden = engine.CreateObject("H");
+  hidden->SetActive(false);
+  auto* asleep = hidden->AddComponent<Pausable>();
+  engine.SendApplicationPause(true);
+  engine.SendApplicationPause(false);
+  engine.SendApplicationQuit();
+  EXPECT_EQ(awake->seen, (std::vector<std::string>{"pause", "resume", "quit"}));
+  EXPECT_TRUE(asleep->seen.empty());
+}
+
+TEST(Lifecycle, FixedStepsCatchUpButAreCappedPerFrame) {
+  struct Counter : Component {
+    int steps = 0;
+    void FixedUpdate() override {
+      ++steps;
+      EXPECT_FLOAT_EQ(engine().time().deltaTime, 0.02f);
+    }
+  };
+  Engine engine({.fixedDeltaTime = 0.02f, .maxFixedStepsPerFrame = 4});
+  auto* c = engine.CreateObject("C")->AddComponent<Counter>();
+  engine.Step(0.001f);  // Start
+  engine.Step(0.05f);   // two steps, 0.011 left over
+  EXPECT_EQ(c->steps, 2);
+  engine.Step(0.01f);  // 0.021: one more
+  EXPECT_EQ(c->steps, 3);
+  engine.Step(0.3f);  // would be 15 steps: capped at 4, the backlog dropped
+  EXPECT_EQ(c->steps, 7);
+  engine.Step(0.02f);
+  EXPECT_EQ(c->steps, 8);
+}
+
+}  // namespace
+}  // namespace engine
