@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Platform.h"
@@ -25,6 +26,8 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   if (!def.dataDir.empty()) paths.SetDataDir(def.dataDir);
   if (!def.resourcesDir.empty()) paths.SetResourcesDir(def.resourcesDir);
   engine.AddSystem<Platform>(std::move(paths));
+  // Headless runs are silent; a window without a sound device falls back to silence by itself.
+  engine.AddSystem<Audio>(AudioDef{.backend = def.headless ? AudioBackend::Silent : AudioBackend::Mixer});
 }
 
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {

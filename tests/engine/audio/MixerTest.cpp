@@ -1,0 +1,122 @@
+// The SDL_mixer back end, on SDL's "dummy" audio driver (no sound card needed). The tests look at the
+// device's own channel state to check that it follows the logical state.
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "tests/engine/audio/SoundFiles.h"
+
+namespace engine {
+namespace {
+
+using testing::TempDir;
+using testing::WavBytes;
+
+// Sets SDL_AUDIODRIVER for the life of the test and puts the old value back.
+class AudioDriver {
+ public:
+  explicit AudioDriver(const char* driver) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+    ::setenv("SDL_AUDIODRIVER", driver, 1);
+  }
+  ~AudioDriver() {
+    if (old_) {
+      ::setenv("SDL_AUDIODRIVER", old_->c_str(), 1);
+    } else {
+      ::unsetenv("SDL_AUDIODRIVER");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(MixerAudio, TheDeviceFollowsTheSources) {
+  AudioDriver driver("dummy");
+  TempDir dir;
+  Engine engine;
+  LogCapture log;
+  Audio& audio = engine.AddSystem<Audio>(AudioDef{.channels = 4});
+  if (audio.backend() != AudioBackend::Mixer) {
+    GTEST_SKIP() << "SDL_mixer cannot open the dummy audio driver here: "
+                 << (log.entries().empty() ? "" : log.entries().front().message);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+
+  auto clip = audio.LoadClip(dir.Write("half.wav", WavBytes({})));
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(clip->duration(), 0.5f, 1e-3);  // measured on the decoded, resampled chunk
+  EXPECT_FALSE(audio.LoadClip(dir.Write("garbage.wav", "RIFF but nothing else")));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "garbage.wav"));
+
+  auto* source = engine.CreateObject("Music")->AddComponent<AudioSource>(
+      AudioSourceDef{.clip = clip, .group = AudioGroup::Music, .loop = true, .volume = 0.5f});
+  ASSERT_EQ(audio.voices().size(), 1u);
+  const int channel = audio.voices()[0].channel;
+  ASSERT_GE(channel, 0);
+  EXPECT_TRUE(Mix_Playing(channel));
+  EXPECT_EQ(Mix_Volume(channel, -1), 64);
+
+  source->Pause();
+  EXPECT_TRUE(Mix_Paused(channel));
+  source->UnPause();
+  EXPECT_FALSE(Mix_Paused(channel));
+
+  audio.SetFloat("soundVolume", -80);
+  EXPECT_EQ(Mix_Volume(channel, -1), 0);
+  audio.SetFloat("soundVolume", 0);
+  EXPECT_EQ(Mix_Volume(channel, -1), 64);
+
+  // More one-shots than channels: the device grows instead of dropping sounds.
+  for (int i = 0; i < 9; ++i) source->PlayOneShot(clip);
+  std::set<int> channels;
+  for (const AudioVoice& v : audio.voices()) channels.insert(v.channel);
+  EXPECT_EQ(channels.size(), 10u);
+  EXPECT_FALSE(channels.contains(-1));
+  EXPECT_GE(audio.channelCount(), 10);
+
+  source->gameObject().SetActive(false);
+  EXPECT_TRUE(audio.voices().empty());
+  EXPECT_FALSE(Mix_Playing(channel));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+
+  // SDL_mixer has one device per process: a second engine plays silently.
+  Engine second;
+  LogCapture secondLog;
+  EXPECT_EQ(second.AddSystem<Audio>().backend(), AudioBackend::Silent);
+  EXPECT_EQ(secondLog.Count(LogLevel::Warning), 1u);
+}
+
+TEST(MixerAudio, NoDeviceFallsBackToSilentWithOneWarning) {
+  AudioDriver driver("no-such-driver");
+  TempDir dir;
+  LogCapture log;
+  Engine engine;
+  Audio& audio = engine.AddSystem<Audio>();
+  EXPECT_EQ(audio.backend(), AudioBackend::Silent);
+  EXPECT_EQ(audio.channelCount(), 0);
+
+  auto clip = audio.LoadClip(dir.Write("half.wav", WavBytes({})));
+  ASSERT_TRUE(clip);
+  EXPECT_FLOAT_EQ(clip->duration(), 0.5f);
+  auto* source = engine.CreateObject("Speaker")->AddComponent<AudioSource>(AudioSourceDef{.clip = clip});
+  source->PlayOneShot(clip);
+  engine.Step(0.25f);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_EQ(audio.voices().size(), 2u);
+
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "sound is silent"));
+}
+
+}  // namespace
+}  // namespace engine
