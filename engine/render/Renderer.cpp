@@ -334,6 +334,12 @@ std::shared_ptr<Sprite> Renderer::GetSprite(std::string_view name) {
   return nullptr;
 }
 
+void Renderer::RegisterSprite(const std::string& name, std::shared_ptr<Sprite> sprite) {
+  if (!sprite) return;
+  sprite->name = name;
+  sprites_[name] = std::move(sprite);
+}
+
 bool Renderer::HasSprite(std::string_view name) const { return sprites_.contains(std::string(name)); }
 
 std::vector<std::string> Renderer::SpriteNames() const {

@@ -60,6 +60,8 @@ class Renderer : public EngineSystem {
   // A registered sprite, or nullptr (with one warning per missing name).
   std::shared_ptr<Sprite> GetSprite(std::string_view name);
   bool HasSprite(std::string_view name) const;
+  // Registers (or replaces) a sprite under a name, e.g. one made at run time.
+  void RegisterSprite(const std::string& name, std::shared_ptr<Sprite> sprite);
   std::vector<std::string> SpriteNames() const;
   // A texture from RGBA8 pixels (row-major, top row first).
   std::shared_ptr<Texture> CreateTexture(int width, int height, const std::uint8_t* rgba);

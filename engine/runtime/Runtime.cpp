@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/effects/Effects.h"
+#include "engine/tween/Tweens.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Platform.h"
@@ -22,6 +24,8 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   // The renderer polls window events first so that Input applies them in the same frame.
   engine.AddSystem<Renderer>(rdef);
   engine.AddSystem<Input>();
+  engine.AddSystem<Tweens>();
+  engine.AddSystem<Effects>();
   Paths paths = Paths::FromEnvironment();
   if (!def.dataDir.empty()) paths.SetDataDir(def.dataDir);
   if (!def.resourcesDir.empty()) paths.SetResourcesDir(def.resourcesDir);
