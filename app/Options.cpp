@@ -15,6 +15,7 @@ const char* UsageText() {
          "  --seed N             seed the random numbers (repeatable runs)\n"
          "  --window WxH         window or picture size in pixels (default 540x960)\n"
          "  --level N            open level N directly\n"
+         "  --scene NAME         open a registered scene by name (Menu, Empty, ArtSheet)\n"
          "  --help               this text\n";
 }
 
@@ -64,6 +65,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--window needs WIDTHxHEIGHT (64..8192), not \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
     } else if (a == "--level") {
       if (!value(v)) return std::nullopt;
       char* end = nullptr;

@@ -18,6 +18,7 @@ struct Options {
   int width = 540;
   int height = 960;
   int level = 0;  // open this level directly (0: the title)
+  std::string scene;  // open this scene instead of the title
   bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ArtSheetScene.h"
 #include "app/MenuScene.h"
 #include "app/Options.h"
 #include "engine/core/Engine.h"
@@ -41,7 +42,13 @@ int main(int argc, char** argv) {
 
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Empty", [](engine::Engine&) {});
-  engine.LoadScene("Menu");
+  engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);
+  engine::LoadAtlases(engine);
+  const std::string first = options->scene.empty() ? "Menu" : options->scene;
+  if (!engine.LoadScene(first)) {
+    std::fprintf(stderr, "fizzblast: no scene named \"%s\"\n", first.c_str());
+    return 2;
+  }
 
   engine::LoopDef loop;
   loop.stopAfter = options->after;

@@ -192,6 +192,8 @@ struct Renderer::Impl {
 Renderer::Renderer(RendererDef def) : def_(std::move(def)), impl_(std::make_unique<Impl>()) {
   width_ = def_.width;
   height_ = def_.height;
+  // Sprites are drawn at many sizes: filter them smoothly.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (def_.window) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       Log::Error(std::string("renderer: cannot start video: ") + SDL_GetError());

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/effects/Effects.h"
 #include "engine/tween/Tweens.h"
 #include "engine/input/Input.h"
@@ -32,6 +36,26 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   engine.AddSystem<Platform>(std::move(paths));
   // Headless runs are silent; a window without a sound device falls back to silence by itself.
   engine.AddSystem<Audio>(AudioDef{.backend = def.headless ? AudioBackend::Silent : AudioBackend::Mixer});
+}
+
+int LoadAtlases(Engine& engine) {
+  Renderer* renderer = engine.GetSystem<Renderer>();
+  Platform* platform = engine.GetSystem<Platform>();
+  if (!renderer || !platform) return 0;
+  std::filesystem::path dir = platform->paths().ResourcesDir() / "art";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    Log::Warning("no art found in " + dir.string());
+    return 0;
+  }
+  std::vector<std::filesystem::path> indexes;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".json") indexes.push_back(entry.path());
+  }
+  std::sort(indexes.begin(), indexes.end());
+  int loaded = 0;
+  for (const auto& index : indexes) loaded += renderer->LoadAtlas(index.string()) ? 1 : 0;
+  return loaded;
 }
 
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {

@@ -29,6 +29,10 @@ struct RuntimeDef {
 // Adds the standard systems (renderer, input, platform, and the others that are built) in frame order.
 void InstallSystems(Engine& engine, const RuntimeDef& def);
 
+// Registers the sprites of every atlas index ("art/*.json") in the resources directory; returns how
+// many atlases loaded. A missing art folder logs a warning (the game still runs, unpainted).
+int LoadAtlases(Engine& engine);
+
 struct LoopDef {
   // Headless runs step this much game time per frame.
   float headlessFrame = 1.0f / 60.0f;

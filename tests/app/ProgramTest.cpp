@@ -22,6 +22,18 @@ TEST(Program, HeadlessScreenshotOfTheTitle) {
   std::filesystem::remove(out);
 }
 
-TEST(Program, BadFlagExitsWithUsage) { EXPECT_EQ(RunProgram("--bogus"), 2); }
+TEST(Program, ArtSheetDrawsTheGeneratedAtlases) {
+  auto out = std::filesystem::temp_directory_path() / "fizz_sheet_test.png";
+  std::filesystem::remove(out);
+  ASSERT_EQ(RunProgram("--headless --scene ArtSheet --screenshot " + out.string() + " --after 0.1"), 0);
+  // A page of about 150 sprites compresses far worse than an empty page.
+  EXPECT_GT(std::filesystem::file_size(out), 200000u);
+  std::filesystem::remove(out);
+}
+
+TEST(Program, BadFlagOrSceneExitsWithUsage) {
+  EXPECT_EQ(RunProgram("--bogus"), 2);
+  EXPECT_EQ(RunProgram("--headless --scene Nope"), 2);
+}
 
 }  // namespace
