@@ -16,6 +16,7 @@ const char* UsageText() {
          "  --window WxH         window or picture size in pixels (default 540x960)\n"
          "  --level N            open level N directly\n"
          "  --scene NAME         open a registered scene by name (Menu, Empty, ArtSheet)\n"
+         "  --template PATH      show one screen template alone (a resource path or a file)\n"
          "  --help               this text\n";
 }
 
@@ -65,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--window needs WIDTHxHEIGHT (64..8192), not \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--template") {
+      if (!value(o.templatePath)) return std::nullopt;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--level") {

@@ -7,6 +7,7 @@
 #include "app/ArtSheetScene.h"
 #include "app/MenuScene.h"
 #include "app/Options.h"
+#include "engine/canvas/Preview.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
   engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);
   engine::LoadAtlases(engine);
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
-  if (!engine.LoadScene(first)) {
+  if (!options->templatePath.empty()) {
+    if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
+  } else if (!engine.LoadScene(first)) {
     std::fprintf(stderr, "fizzblast: no scene named \"%s\"\n", first.c_str());
     return 2;
   }

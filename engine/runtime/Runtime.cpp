@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/canvas/UISystem.h"
 #include "engine/core/Log.h"
 #include "engine/effects/Effects.h"
 #include "engine/tween/Tweens.h"
@@ -28,11 +29,14 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   // The renderer polls window events first so that Input applies them in the same frame.
   engine.AddSystem<Renderer>(rdef);
   engine.AddSystem<Input>();
+  // The interface reads the frame's input right after Input applies it.
+  UISystem& ui = engine.AddSystem<UISystem>();
   engine.AddSystem<Tweens>();
   engine.AddSystem<Effects>();
   Paths paths = Paths::FromEnvironment();
   if (!def.dataDir.empty()) paths.SetDataDir(def.dataDir);
   if (!def.resourcesDir.empty()) paths.SetResourcesDir(def.resourcesDir);
+  ui.templates().SetResourceRoot(paths.ResourcesDir().string());
   engine.AddSystem<Platform>(std::move(paths));
   // Headless runs are silent; a window without a sound device falls back to silence by itself.
   engine.AddSystem<Audio>(AudioDef{.backend = def.headless ? AudioBackend::Silent : AudioBackend::Mixer});
