@@ -167,6 +167,24 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+std::size_t GameObject::siblingIndex() const {
+  if (!parent_) return 0;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<std::size_t>(it - parent_->children_.begin());
+}
+
+void GameObject::SetSiblingIndex(std::size_t index) {
+  if (!parent_) return;
+  auto& kids = parent_->children_;
+  std::erase(kids, this);
+  index = std::min(index, kids.size());
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(index), this);
+}
+
+void GameObject::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(parent_->children_.size());
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
   const GameObject* at = this;
   for (std::string_view part : SplitPath(path)) {

@@ -89,6 +89,12 @@ class GameObject final : public Trackable {
   void SetParent(GameObject* parent, bool worldPositionStays = true);
   // A descendant by name or path "A/B"; inactive ones are found too.
   GameObject* FindChild(std::string_view path) const;
+  // Position among the parent's children (interface elements draw in this order); roots are 0.
+  std::size_t siblingIndex() const;
+  // Moves this object to the index among its siblings (clamped); last draws on top.
+  void SetSiblingIndex(std::size_t index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
 
   // Adds a component; Awake and OnEnable run before this returns when the object is active.
   template <class T, class... Args>

@@ -55,5 +55,20 @@ TEST(Transform, ReparentingUnderAnInactiveParentDeactivates) {
   EXPECT_TRUE(obj->activeInHierarchy());
 }
 
+TEST(Transform, SiblingOrderCanBeChanged) {
+  Engine engine;
+  GameObject* parent = engine.CreateObject("P");
+  GameObject* a = engine.CreateObject("A", parent);
+  GameObject* b = engine.CreateObject("B", parent);
+  GameObject* c = engine.CreateObject("C", parent);
+  a->SetAsLastSibling();
+  EXPECT_EQ(parent->children(), (std::vector<GameObject*>{b, c, a}));
+  c->SetAsFirstSibling();
+  EXPECT_EQ(parent->children(), (std::vector<GameObject*>{c, b, a}));
+  b->SetSiblingIndex(99);
+  EXPECT_EQ(b->siblingIndex(), 2u);
+  EXPECT_EQ(parent->transform().GetChild(0), &c->transform());
+}
+
 }  // namespace
 }  // namespace engine
