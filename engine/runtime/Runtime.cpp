@@ -15,6 +15,7 @@
 #include "engine/effects/Effects.h"
 #include "engine/tween/Tweens.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Platform.h"
 
@@ -31,6 +32,7 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   engine.AddSystem<Input>();
   // The interface reads the frame's input right after Input applies it.
   UISystem& ui = engine.AddSystem<UISystem>();
+  engine.AddSystem<Physics2D>();
   engine.AddSystem<Tweens>();
   engine.AddSystem<Effects>();
   Paths paths = Paths::FromEnvironment();

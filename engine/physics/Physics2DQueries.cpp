@@ -1,0 +1,251 @@
+// The queries of Physics2D: Box2D's broad-phase tree finds candidates, ShapeMath.h decides.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/ShapeMath.h"
+
+namespace engine {
+
+using detail::BindingOf;
+using detail::ColliderBinding;
+using detail::DistanceToShape;
+using detail::FromB2;
+using detail::RayResult;
+using detail::RayShape;
+using detail::ToB2;
+using detail::WorldShapeOf;
+
+namespace {
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Registered, enabled, on an active object, on a layer of the mask.
+bool Sees(const ColliderBinding& binding, std::uint32_t mask) {
+  if (!binding.enabled || !binding.fixture) return false;
+  const Collider2D& c = *binding.collider;
+  return (mask & LayerMask::Bit(c.gameObject().layer())) != 0 && c.isActiveAndEnabled();
+}
+
+bool BySerial(const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; }
+
+struct Hit {
+  ColliderBinding* binding = nullptr;
+  RayResult ray;
+};
+
+class CircleCollector final : public b2QueryCallback {
+ public:
+  CircleCollector(b2Vec2 point, float radius, std::uint32_t mask, std::vector<ColliderBinding*>& out)
+      : point_(point), radius_(radius), mask_(mask), out_(out) {}
+
+  bool ReportFixture(b2Fixture* fixture) override {
+    ColliderBinding* binding = BindingOf(fixture);
+    if (binding && Sees(*binding, mask_) && DistanceToShape(WorldShapeOf(*binding), point_) <= radius_) {
+      out_.push_back(binding);
+    }
+    return true;
+  }
+
+ private:
+  b2Vec2 point_;
+  float radius_;
+  std::uint32_t mask_;
+  std::vector<ColliderBinding*>& out_;
+};
+
+// Collects every hit, or keeps only the nearest (clipping the ray as it goes).
+class RayCollector {
+ public:
+  RayCollector(const b2BroadPhase& broadPhase, b2Vec2 origin, b2Vec2 dir, float length, std::uint32_t mask,
+               bool nearestOnly, std::vector<Hit>& hits)
+      : broadPhase_(broadPhase), origin_(origin), dir_(dir), length_(length), mask_(mask),
+        nearestOnly_(nearestOnly), hits_(hits) {}
+
+  float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+    ColliderBinding* binding = BindingOf(proxy->fixture);
+    if (!binding || !Sees(*binding, mask_)) return -1;
+    // A little slack so a tie with the nearest hit so far is still looked at.
+    float maxT = input.maxFraction * length_ * (1 + 1e-6f) + 1e-6f;
+    RayResult ray;
+    if (!RayShape(WorldShapeOf(*binding), origin_, dir_, std::min(maxT, length_), ray)) return -1;
+    if (!nearestOnly_) {
+      hits_.push_back({binding, ray});
+      return -1;
+    }
+    if (hits_.empty()) {
+      hits_.push_back({binding, ray});
+    } else {
+      Hit& best = hits_.front();
+      if (ray.t < best.ray.t || (ray.t == best.ray.t && binding->serial < best.binding->serial)) best = {binding, ray};
+    }
+    return std::max(hits_.front().ray.t / length_, FLT_MIN);
+  }
+
+ private:
+  const b2BroadPhase& broadPhase_;
+  b2Vec2 origin_;
+  b2Vec2 dir_;
+  float length_;
+  std::uint32_t mask_;
+  bool nearestOnly_;
+  std::vector<Hit>& hits_;
+};
+
+// Colliders containing the point, as hits at distance 0.
+void PointHits(b2World& world, b2Vec2 point, b2Vec2 dir, std::uint32_t mask, std::vector<Hit>& hits) {
+  std::vector<ColliderBinding*> found;
+  CircleCollector collector(point, 0, mask, found);
+  b2AABB box;
+  box.lowerBound = point - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = point + b2Vec2(1e-4f, 1e-4f);
+  world.QueryAABB(&collector, box);
+  for (ColliderBinding* binding : found) hits.push_back({binding, RayResult{0, -dir}});
+}
+
+void Cast(b2World& world, Vec2 origin, Vec2 dir, float length, std::uint32_t mask, bool nearestOnly,
+          std::vector<Hit>& hits) {
+  b2Vec2 o = ToB2(origin);
+  b2Vec2 d = ToB2(dir);
+  if (length < 1e-6f) {
+    PointHits(world, o, d, mask, hits);
+  } else {
+    b2RayCastInput input;
+    input.p1 = o;
+    input.p2 = o + length * d;
+    input.maxFraction = 1;
+    RayCollector collector(world.GetContactManager().m_broadPhase, o, d, length, mask, nearestOnly, hits);
+    world.GetContactManager().m_broadPhase.RayCast(&collector, input);
+  }
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    return a.ray.t != b.ray.t ? a.ray.t < b.ray.t : a.binding->serial < b.binding->serial;
+  });
+  if (nearestOnly && hits.size() > 1) hits.resize(1);
+}
+
+RaycastHit2D ToHit(const Hit& hit, Vec2 origin, Vec2 dir, float length) {
+  RaycastHit2D out;
+  out.collider = hit.binding->collider;
+  out.rigidbody = out.collider->attachedRigidbody();
+  out.point = origin + dir * hit.ray.t;
+  out.normal = FromB2(hit.ray.normal);
+  out.distance = hit.ray.t;
+  out.fraction = length > 0 ? hit.ray.t / length : 0;
+  return out;
+}
+
+// The unit direction and the length to cast, or false when nothing can be hit.
+bool RaySetup(Vec2 origin, Vec2 direction, float distance, Vec2& dir, float& length) {
+  if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) return false;
+  float len = direction.Length();
+  if (!(len > 1e-12f)) return false;
+  dir = direction / len;
+  length = std::clamp(distance, 0.0f, Physics2D::kMaxCastDistance);
+  return true;
+}
+
+bool LineSetup(Vec2 start, Vec2 end, Vec2& dir, float& length) {
+  if (!Finite(start) || !Finite(end)) return false;
+  Vec2 delta = end - start;
+  length = std::min(delta.Length(), Physics2D::kMaxCastDistance);
+  dir = length > 0 ? delta / delta.Length() : Vec2{};
+  return true;
+}
+
+}  // namespace
+
+void Physics2D::SyncForQuery() {
+  if (autoSync_ && batchDepth_ == 0) impl_->SyncTransforms();
+}
+
+Physics2D::QueryBatch::QueryBatch(Physics2D& physics) : physics_(physics) {
+  physics_.SyncForQuery();
+  ++physics_.batchDepth_;
+}
+
+Physics2D::QueryBatch::~QueryBatch() { --physics_.batchDepth_; }
+
+std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Collider2D*>& out,
+                                        std::uint32_t layerMask) {
+  out.clear();
+  if (!Finite(point) || !std::isfinite(radius) || radius < 0) return 0;
+  SyncForQuery();
+  std::vector<ColliderBinding*> found;
+  CircleCollector collector(ToB2(point), radius, layerMask, found);
+  b2AABB box;
+  box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
+  box.upperBound = ToB2(point) + b2Vec2(radius, radius);
+  impl_->world.QueryAABB(&collector, box);
+  std::sort(found.begin(), found.end(), BySerial);
+  out.reserve(found.size());
+  for (ColliderBinding* binding : found) out.push_back(binding->collider);
+  return out.size();
+}
+
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 point, float radius, std::uint32_t layerMask) {
+  std::vector<Collider2D*> out;
+  OverlapCircleAll(point, radius, out, layerMask);
+  return out;
+}
+
+Collider2D* Physics2D::OverlapCircle(Vec2 point, float radius, std::uint32_t layerMask) {
+  std::vector<Collider2D*> found;
+  OverlapCircleAll(point, radius, found, layerMask);
+  return found.empty() ? nullptr : found.front();
+}
+
+Collider2D* Physics2D::OverlapPoint(Vec2 point, std::uint32_t layerMask) { return OverlapCircle(point, 0, layerMask); }
+
+std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+  Vec2 dir;
+  float length = 0;
+  if (!RaySetup(origin, direction, distance, dir, length)) return std::nullopt;
+  SyncForQuery();
+  std::vector<Hit> hits;
+  Cast(impl_->world, origin, dir, length, layerMask, true, hits);
+  if (hits.empty()) return std::nullopt;
+  return ToHit(hits.front(), origin, dir, length);
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+  std::vector<RaycastHit2D> out;
+  Vec2 dir;
+  float length = 0;
+  if (!RaySetup(origin, direction, distance, dir, length)) return out;
+  SyncForQuery();
+  std::vector<Hit> hits;
+  Cast(impl_->world, origin, dir, length, layerMask, false, hits);
+  out.reserve(hits.size());
+  for (const Hit& hit : hits) out.push_back(ToHit(hit, origin, dir, length));
+  return out;
+}
+
+std::optional<RaycastHit2D> Physics2D::Linecast(Vec2 start, Vec2 end, std::uint32_t layerMask) {
+  Vec2 dir;
+  float length = 0;
+  if (!LineSetup(start, end, dir, length)) return std::nullopt;
+  SyncForQuery();
+  std::vector<Hit> hits;
+  Cast(impl_->world, start, dir, length, layerMask, true, hits);
+  if (hits.empty()) return std::nullopt;
+  return ToHit(hits.front(), start, dir, length);
+}
+
+std::vector<RaycastHit2D> Physics2D::LinecastAll(Vec2 start, Vec2 end, std::uint32_t layerMask) {
+  std::vector<RaycastHit2D> out;
+  Vec2 dir;
+  float length = 0;
+  if (!LineSetup(start, end, dir, length)) return out;
+  SyncForQuery();
+  std::vector<Hit> hits;
+  Cast(impl_->world, start, dir, length, layerMask, false, hits);
+  out.reserve(hits.size());
+  for (const Hit& hit : hits) out.push_back(ToHit(hit, start, dir, length));
+  return out;
+}
+
+}  // namespace engine
