@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/client/Boot.h"
 
 namespace app {
 namespace {
@@ -72,6 +73,9 @@ void BuildMenuScene(engine::Engine& engine) {
     // Wide enough for any window shape.
     sky->transform().SetLocalScale({200, 1.05f, 1});
   }
+
+  // The client's boot sequence runs from the title scene (language, text tables, client, modules).
+  GameClient::AddBoot(engine);
 
   AddText(engine, "Title", "FizzBlast", {0, 1.6f, 0}, 1.1f, Color::White(), Color::Hex(0x1465B8));
   AddText(engine, "Subtitle", "泡泡萌宠大救援", {0, 0.5f, 0}, 0.6f, Color::Hex(0xFFCC2E), Color::Hex(0xB8470A));

@@ -1,0 +1,42 @@
+#pragma once
+// The save document on disk: "SaveData" in the data directory (compact JSON, one root object) and its
+// copy "SaveData.bak", written right after it.
+//
+// Every write replaces the file atomically (CacheFile), so a crash leaves the previous document. The copy
+// guards against a file damaged by anything else (a cut copy, a bad disk, an edit): start-up keeps a
+// damaged file aside and goes on from the copy, so the player loses no progress.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/client/json/Json.h"
+
+namespace GameClient {
+
+class SaveFile {
+ public:
+  static constexpr std::string_view kFileName = "SaveData";
+  static constexpr std::string_view kBackupName = "SaveData.bak";
+  static constexpr std::string_view kDamagedPrefix = "SaveData.damaged-";
+
+  // The document for start-up; never throws.
+  // - "SaveData" is a JSON object: that document.
+  // - It is damaged (not JSON, cut short, not an object, unreadable): it is renamed to
+  //   "SaveData.damaged-<timestamp>" (an error is logged) and the copy is used when it is a JSON object,
+  //   else an empty document.
+  // - It is missing: the copy when there is a good one (logged), else an empty document (first run).
+  // Temporary files left by an interrupted write are removed.
+  ZynPlugin::Data::Json::JObjectPtr Load();
+
+  // Writes `text` to "SaveData", then to the copy; a file that already holds `text` is not rewritten.
+  // Throws CacheFileError when "SaveData" cannot be written (its previous content stays); a copy that
+  // cannot be written is logged and tried again on the next write.
+  void Write(const std::string& text);
+
+ private:
+  std::optional<std::string> onDisk_;
+  std::optional<std::string> backupOnDisk_;
+};
+
+}  // namespace GameClient
