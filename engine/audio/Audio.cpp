@@ -220,7 +220,9 @@ const Audio::Voice* Audio::MainVoice(const AudioSource& source) const {
 float Audio::VolumeOf(const Voice& voice) const {
   const AudioSource* source = voice.source.get();
   if (!source || source->mute()) return 0;
-  return std::clamp(source->volume() * voice.scale * groupVolume(source->group()) * masterGain(), 0.0f, 1.0f);
+  // "soundVolume" is the effects switch: music has its own volume and is not muted by it.
+  float mixer = source->group() == AudioGroup::Effects ? masterGain() : 1.0f;
+  return std::clamp(source->volume() * voice.scale * groupVolume(source->group()) * mixer, 0.0f, 1.0f);
 }
 
 void Audio::RefreshVolumes(const AudioSource& source) {

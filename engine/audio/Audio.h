@@ -82,7 +82,8 @@ class Audio : public EngineSystem {
   bool SetFloat(std::string_view name, float value);
   // Reads a mixer parameter into value; false for an unknown name (value untouched).
   bool GetFloat(std::string_view name, float& value) const;
-  // The linear gain of "soundVolume": 0 at -80 dB, 1 at 0 dB.
+  // The linear gain of "soundVolume": 0 at -80 dB, 1 at 0 dB. It applies to the Effects group only,
+  // so switching sound effects off leaves the music alone.
   float masterGain() const;
 
   // Linear volume of a group, clamped to 0..1 (NaN is ignored); applies at once to what plays.

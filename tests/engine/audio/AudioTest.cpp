@@ -160,7 +160,7 @@ TEST_F(SilentAudio, TheSourceStopsWhenItsObjectGoesAway) {
   }
 }
 
-TEST_F(SilentAudio, SoundVolumeIsDecibelsOverEveryGroup) {
+TEST_F(SilentAudio, SoundVolumeIsDecibels) {
   struct Case {
     float decibels;
     float gain;
@@ -175,7 +175,7 @@ TEST_F(SilentAudio, SoundVolumeIsDecibelsOverEveryGroup) {
   }
 }
 
-TEST_F(SilentAudio, AVoiceIsHeardAtSourceTimesGroupTimesMixer) {
+TEST_F(SilentAudio, AnEffectIsHeardAtSourceTimesGroupTimesMixerMusicIgnoresTheMixer) {
   AudioSource* music = MakeSource({.clip = half_, .group = AudioGroup::Music, .volume = 0.5f});
   AudioSource* effects = MakeSource({.clip = nullptr, .playOnAwake = false});
   effects->PlayOneShot(half_, 0.5f);
@@ -187,7 +187,7 @@ TEST_F(SilentAudio, AVoiceIsHeardAtSourceTimesGroupTimesMixer) {
   };
   EXPECT_FLOAT_EQ(volumeOf(music), 0.5f);
   audio_.SetFloat("soundVolume", -6);
-  EXPECT_NEAR(volumeOf(music), 0.25f, 1e-3);
+  EXPECT_NEAR(volumeOf(music), 0.5f, 1e-3);
   EXPECT_NEAR(volumeOf(effects), 0.25f, 1e-3);
   audio_.SetGroupVolume(AudioGroup::Music, 0);
   EXPECT_FLOAT_EQ(volumeOf(music), 0);

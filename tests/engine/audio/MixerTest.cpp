@@ -70,8 +70,12 @@ TEST(MixerAudio, TheDeviceFollowsTheSources) {
   source->UnPause();
   EXPECT_FALSE(Mix_Paused(channel));
 
+  // The mixer parameter mutes effects only; the group volume reaches the real channel.
   audio.SetFloat("soundVolume", -80);
+  EXPECT_EQ(Mix_Volume(channel, -1), 64);
+  audio.SetGroupVolume(AudioGroup::Music, 0);
   EXPECT_EQ(Mix_Volume(channel, -1), 0);
+  audio.SetGroupVolume(AudioGroup::Music, 1);
   audio.SetFloat("soundVolume", 0);
   EXPECT_EQ(Mix_Volume(channel, -1), 64);
 
