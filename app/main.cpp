@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
+#include "game/progress/GameModule.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  GameClient::GameModule::Install();
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Empty", [](engine::Engine&) {});
   engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);

@@ -1,0 +1,29 @@
+#pragma once
+// The level start dialog: the level's number and best stars, and the play button.
+
+#include <vector>
+
+#include "engine/canvas/Text.h"
+#include "engine/core/Ref.h"
+#include "game/ui/stack/UIBehaviour.h"
+
+namespace GameUI {
+
+class MenuPlay : public ZynUI::UIBehaviour, public ZynUI::UIShowArgs<MenuPlay, int> {
+ public:
+  std::vector<engine::Ref<engine::GameObject>> stars;
+  engine::Ref<engine::Text> txtLv;
+  int levelIndex = 0;
+
+  // Overlays "UI/Menu/AlphaBG" and "UI/Menu/MenuPlay" with the level number.
+  static void show(int levelIndex);
+  // Keeps the level, shows its best stars and "Level" with its number.
+  void OnUIShowArgs(int level);
+  // Without lives: the lives shop (below CapOfLife). With one: a life is spent, the dialog closes, the
+  // level becomes CurrentLevel and the game starts.
+  void BtnPlay();
+
+  void DeclareBindings(engine::TemplateBindings& bindings) override;
+};
+
+}  // namespace GameUI
