@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ArtSheetScene.h"
+#include "app/GameLinks.h"
 #include "app/MenuScene.h"
 #include "app/Options.h"
 #include "engine/canvas/Preview.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
+#include "game/board/GameScene.h"
 #include "game/progress/GameModule.h"
 
 int main(int argc, char** argv) {
@@ -43,13 +45,18 @@ int main(int argc, char** argv) {
   }
 
   GameClient::GameModule::Install();
+  app::LinkGame();
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Empty", [](engine::Engine&) {});
+  engine.RegisterScene("Game", BuildGameScene);
   engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);
   engine::LoadAtlases(engine);
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
   if (!options->templatePath.empty()) {
     if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
+  } else if (options->level > 0) {
+    // Straight onto the board, for play-testing and screenshots; the title and the client are skipped.
+    if (!OpenLevel(engine, options->level)) return 2;
   } else if (!engine.LoadScene(first)) {
     std::fprintf(stderr, "fizzblast: no scene named \"%s\"\n", first.c_str());
     return 2;

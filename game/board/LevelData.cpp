@@ -181,6 +181,8 @@ std::optional<std::string> LevelData::ResourceName(int levelNumber) {
 
 void LevelData::SetSessionLink(SessionLink link) { State().link = std::move(link); }
 
+const LevelData::SessionLink& LevelData::GetSessionLink() { return State().link; }
+
 LoadResult LevelData::LoadLevel(const Callback& callback, engine::Random& random) {
   const SessionLink& link = State().link;
   int level = link.progressLevel ? link.progressLevel() : 0;

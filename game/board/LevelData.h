@@ -73,6 +73,8 @@ class LevelData {
   static std::optional<std::string> ResourceName(int levelNumber);
 
   static void SetSessionLink(SessionLink link);
+  // The link in place, so one member can be changed and the others kept.
+  static const SessionLink& GetSessionLink();
 
   // The board's load: the session's currentLevel = the progress level (1 when that is 0), then
   // LoadDataFromLocal(it); on success callback(maxRows, maxCols). On failure the callback is not

@@ -1,0 +1,38 @@
+#include "app/GameLinks.h"
+
+#include <string>
+
+#include "game/board/BoardSound.h"
+#include "game/board/LevelData.h"
+#include "game/client/Client.h"
+#include "game/progress/GameModule.h"
+#include "game/ui/ScreenLinks.h"
+#include "game/ui/audio/AudioManager.h"
+
+namespace app {
+
+void LinkGame() {
+  GameUI::ScreenLinks& screens = GameUI::Links();
+  screens.PlayEffect = [](const std::string& clip) {
+    if (auto* audio = GameUI::AudioManager::Ins) audio->PlayNamed(clip);
+  };
+  screens.PlayMenuMusic = [] {
+    if (auto* audio = GameUI::AudioManager::Ins) audio->PlayMenuMusic();
+  };
+  screens.PlayGameMusic = [] {
+    if (auto* audio = GameUI::AudioManager::Ins) audio->PlayGameMusic();
+  };
+
+  SetBoardSoundPlayer([](std::string_view clip) {
+    if (auto* audio = GameUI::AudioManager::Ins) audio->PlayNamed(clip);
+  });
+
+  LevelData::SessionLink level = LevelData::GetSessionLink();
+  level.progressLevel = [] {
+    auto* client = GameClient::Client::Ins;
+    return client && client->Game ? client->Game->CurrentLevel : 0;
+  };
+  LevelData::SetSessionLink(std::move(level));
+}
+
+}  // namespace app

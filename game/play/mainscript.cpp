@@ -1,0 +1,164 @@
+#include "game/play/mainscript.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Layers.h"
+#include "game/board/Ball.h"
+#include "game/board/LevelData.h"
+#include "game/board/LevelEnums.h"
+#include "game/board/Square.h"
+#include "game/board/creatorBall.h"
+#include "game/play/GameEvent.h"
+
+engine::Ref<mainscript> mainscript::Instance;
+int mainscript::Score = 0;
+std::map<int, ItemColor> mainscript::colorsDict;
+bool mainscript::StopControl = false;
+engine::Vec3 mainscript::lastBall;
+
+void mainscript::Awake() {
+  if (Instance && Instance.get() != this) {
+    engine().Destroy(&gameObject());
+    return;
+  }
+  Instance = this;
+  engine::Log::Info("mainscript: " + gameObject().name());
+  ballOnLine = {};
+  touchTheBorder = {};
+  collidingPoints = {};
+  reverseMesh = {};
+
+  LevelData::SessionLink link = LevelData::GetSessionLink();
+  currentLevel = link.progressLevel ? link.progressLevel() : 0;
+  link.setSessionLevel = [](int level) {
+    if (mainscript* live = Instance.get()) live->currentLevel = level;
+  };
+  link.sessionStars = [] {
+    mainscript* live = Instance.get();
+    return live ? live->stars : 0;
+  };
+  LevelData::SetSessionLink(std::move(link));
+
+  StopControl = false;
+  animTable.clear();
+  boxCatapult = engine().Find("boxCatapult");
+  boxSecond = engine().Find("boxSecond");
+  boxFirst = engine().Find("boxFirst");
+  TopBorder = engine().Find("TopBorder");
+  Balls = engine().Find("-Ball");
+  if (engine::GameObject* creator = engine().Find("Creator")) creatorBall = creator->GetComponent<::creatorBall>();
+}
+
+void mainscript::Start() {
+  Score = 0;
+  if (!creatorBall) {
+    if (engine::GameObject* creator = engine().Find("Creator")) creatorBall = creator->GetComponent<::creatorBall>();
+  }
+  GameEvent::SetStatus(GameState::WaitForPopup);
+  // The colours of the previous level must not colour this level's first launcher balls.
+  GetColorsInGame();
+}
+
+void mainscript::OnDestroy() {
+  if (Instance.get() == this) Instance.Reset();
+}
+
+Ball* mainscript::createFirstBall(engine::Vec3 pos) {
+  ::creatorBall* builder = creatorBall.get();
+  return builder ? builder->createBall(pos, ItemColor::random, true, 1, nullptr) : nullptr;
+}
+
+void mainscript::GetColorsInGame() {
+  colorsDict.clear();
+  int key = 0;
+  for (engine::GameObject* object : engine().FindGameObjectsWithTag("Ball")) {
+    Ball* b = object->GetComponent<Ball>();
+    if (!b || !b->itemKind() || b->Destroyed() || object->layer() == engine::kLayerNewBall) continue;
+    const ItemKind& kind = *b->itemKind();
+    if (kind.itemType != ItemTypes::Simple && kind.itemType != ItemTypes::Cub) continue;
+    if (kind.color == ItemColor::Unbreakable) continue;
+    const bool known =
+        std::any_of(colorsDict.begin(), colorsDict.end(), [&kind](const auto& e) { return e.second == kind.color; });
+    if (!known) colorsDict[key++] = kind.color;
+  }
+}
+
+void mainscript::SetColorsForNewBall() {
+  GetColorsInGame();
+  engine::GameObject* slot = boxCatapult.get();
+  Square* catapult = slot ? slot->GetComponent<Square>() : nullptr;
+  Ball* ball = catapult ? catapult->Busy() : nullptr;
+  if (!ball || !ball->itemKind() || colorsDict.empty()) return;
+  const ItemColor current = ball->itemKind()->color;
+  const bool onBoard =
+      std::any_of(colorsDict.begin(), colorsDict.end(), [current](const auto& e) { return e.second == current; });
+  if (onBoard) return;
+  auto it = colorsDict.begin();
+  std::advance(it, engine().random().Range(0, static_cast<int>(colorsDict.size())));
+  const ItemColor next = it->second;
+  engine::Log::Info("Replace color " + std::string(ToString(next)));
+  if (::creatorBall* builder = creatorBall.get()) {
+    if (ItemKindPtr kind = builder->GetItemKindByColor(next)) ball->SetItemKind(kind);
+  }
+}
+
+void mainscript::connectNearBallsGlobal() {}
+
+void mainscript::SetPower(Powerups powerup) {
+  if (Ball* ball = lauchingBall.get()) ball->SetPower(powerup);
+}
+
+void mainscript::BlockGame(ItemColor /*col*/) {
+  block = true;
+  const ::creatorBall* builder = creatorBall.get();
+  const bool scrolling = builder && builder->levelMoving;
+  if ((!destroyingBalls.empty() && !blockCheckStarted) || scrolling) StartRoutine(GameBlocker());
+}
+
+engine::Routine mainscript::GameBlocker() {
+  blockCheckStarted = true;
+  bool busy = true;
+  auto scrolling = [this] {
+    const ::creatorBall* builder = creatorBall.get();
+    return builder && builder->levelMoving;
+  };
+  while (busy || scrolling() || GameEvent::Status() == GameState::BlockedGame) {
+    busy = false;
+    co_await engine::EndOfFrame();
+    for (const engine::Ref<Ball>& b : destroyingBalls) {
+      if (b && b->itemKind() && b->itemKind()->color != ItemColor::Unbreakable && !b->Destroyed()) busy = true;
+    }
+  }
+  blockCheckStarted = false;
+  GameEvent::SetStatus(GameState::Playing);
+  destroyingBalls.clear();
+  block = false;
+}
+
+void mainscript::DestroySingle(engine::GameObject* obj, float /*speed*/) {
+  if (!obj) return;
+  const bool shot = newBall == obj || newBall2 == obj;
+  engine().Destroy(obj);
+  if (!shot) return;
+  // The shot ball is gone: once no other ball of the shot flies, the player may shoot again.
+  if (newBall == obj) newBall.Reset();
+  if (newBall2 == obj) newBall2.Reset();
+  Ball* ball = obj->GetComponent<Ball>();
+  const int flying = ballsInFlight - (ball && ball->setTarget ? 1 : 0);
+  if (flying <= 0 && GameEvent::Status() == GameState::BlockedGame) GameEvent::SetStatus(GameState::Playing);
+}
+
+void mainscript::CheckBallsBorderCross() {
+  engine::GameObject* balls = Balls.get();
+  if (!balls) return;
+  // Border tests may destroy balls; the objects stay until the end of the frame, but copy anyway.
+  std::vector<engine::GameObject*> children = balls->children();
+  for (engine::GameObject* child : children) {
+    if (Ball* b = child->GetComponent<Ball>()) b->CheckBallCrossedBorder();
+  }
+}

@@ -1,0 +1,81 @@
+// The status machine as far as the board uses it: one per screen, the status change and its
+// listeners, and the boost flags it resets.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/play/BoostVariables.h"
+#include "game/play/GameEvent.h"
+#include "game/play/mainscript.h"
+
+namespace {
+
+class GameEventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoostVariables::ResetBoosts();
+    machine_ = engine_.CreateObject("Main")->AddComponent<GameEvent>();
+  }
+  void TearDown() override { BoostVariables::ResetBoosts(); }
+
+  engine::Engine engine_;
+  GameEvent* machine_ = nullptr;
+};
+
+TEST_F(GameEventTest, ChangesAreLoggedAndHeardOnce) {
+  engine::LogCapture log;
+  std::vector<GameState> heard;
+  const int id = GameEvent::AddStatusListener([&heard](GameState s) { heard.push_back(s); });
+  GameEvent::SetStatus(GameState::WaitForPopup);
+  GameEvent::SetStatus(GameState::WaitForPopup);
+  GameEvent::SetStatus(GameState::Playing);
+  GameEvent::SetStatus(GameState::BlockedGame);
+  GameEvent::RemoveStatusListener(id);
+  GameEvent::SetStatus(GameState::Playing);
+  EXPECT_EQ(heard, (std::vector<GameState>{GameState::WaitForPopup, GameState::Playing, GameState::BlockedGame}));
+  EXPECT_EQ(GameEvent::Status(), GameState::Playing);
+  EXPECT_TRUE(log.Contains("GameStatus BlockedGame"));
+}
+
+TEST_F(GameEventTest, TutorialIsStoredAsPlaying) {
+  GameEvent::SetStatus(GameState::Tutorial);
+  EXPECT_EQ(machine_->GameStatus(), GameState::Playing);
+}
+
+TEST_F(GameEventTest, GameOverAndWinResetTheBoosts) {
+  for (GameState s : {GameState::GameOver, GameState::WinProccess}) {
+    GameEvent::SetStatus(GameState::Playing);
+    BoostVariables::AimBoost = true;
+    BoostVariables::ExtraSwitchBallsBoost = true;
+    GameEvent::SetStatus(s);
+    EXPECT_FALSE(BoostVariables::AimBoost) << ToString(s);
+    EXPECT_FALSE(BoostVariables::ExtraSwitchBallsBoost) << ToString(s);
+  }
+}
+
+TEST_F(GameEventTest, ASecondMachineOrSessionRemovesItself) {
+  engine::GameObject* extra = engine_.CreateObject("Extra");
+  extra->AddComponent<GameEvent>();
+  EXPECT_TRUE(extra->isDestroying());
+  EXPECT_EQ(GameEvent::Instance.get(), machine_);
+
+  engine::GameObject* first = engine_.CreateObject("Session");
+  auto* session = first->AddComponent<mainscript>();
+  engine::GameObject* second = engine_.CreateObject("Session2");
+  second->AddComponent<mainscript>();
+  EXPECT_TRUE(second->isDestroying());
+  EXPECT_EQ(mainscript::Instance.get(), session);
+  // Once the screen is gone, nothing answers.
+  engine_.Destroy(first);
+  engine_.Destroy(&machine_->gameObject());
+  engine_.Step(0.02f);
+  EXPECT_EQ(mainscript::Instance.get(), nullptr);
+  EXPECT_EQ(GameEvent::Status(), GameState::Loading);
+  GameEvent::SetStatus(GameState::Playing);
+  EXPECT_EQ(GameEvent::Status(), GameState::Loading);
+}
+
+}  // namespace
