@@ -5,6 +5,7 @@
 #include "game/board/BoardSound.h"
 #include "game/board/LevelData.h"
 #include "game/client/Client.h"
+#include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/audio/AudioManager.h"
@@ -19,6 +20,7 @@ void LinkGame() {
   screens.PlayMenuMusic = [] {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayMenuMusic();
   };
+  screens.SessionScore = [] { return mainscript::Score; };
   screens.PlayGameMusic = [] {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayGameMusic();
   };
