@@ -84,9 +84,13 @@ class Physics2D final : public EngineSystem {
   // Every collider on the ray, one hit each, nearest first (ties in a repeatable order).
   std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = kMaxCastDistance,
                                        std::uint32_t layerMask = kAllLayers);
+  // Same, into a caller's vector (cleared first) so an aim line allocates nothing per frame.
+  std::size_t RaycastAll(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& out,
+                         std::uint32_t layerMask = kAllLayers);
   // The segment from start to end; a zero-length segment finds the colliders containing start.
   std::optional<RaycastHit2D> Linecast(Vec2 start, Vec2 end, std::uint32_t layerMask = kAllLayers);
   std::vector<RaycastHit2D> LinecastAll(Vec2 start, Vec2 end, std::uint32_t layerMask = kAllLayers);
+  std::size_t LinecastAll(Vec2 start, Vec2 end, std::vector<RaycastHit2D>& out, std::uint32_t layerMask = kAllLayers);
 
   // Places static colliders and bodies at their objects' current transforms. Queries and steps do it
   // themselves while autoSyncTransforms is on (the default); with it off, call it after moving things.

@@ -127,6 +127,14 @@ void Cast(b2World& world, Vec2 origin, Vec2 dir, float length, std::uint32_t mas
   if (nearestOnly && hits.size() > 1) hits.resize(1);
 }
 
+// One buffer reused by the all-hits casts, so a cast per frame allocates nothing once it has grown;
+// casts never run inside each other.
+std::vector<Hit>& ScratchHits() {
+  static std::vector<Hit> hits;
+  hits.clear();
+  return hits;
+}
+
 RaycastHit2D ToHit(const Hit& hit, Vec2 origin, Vec2 dir, float length) {
   RaycastHit2D out;
   out.collider = hit.binding->collider;
@@ -213,15 +221,21 @@ std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, floa
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
   std::vector<RaycastHit2D> out;
+  RaycastAll(origin, direction, distance, out, layerMask);
+  return out;
+}
+
+std::size_t Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& out,
+                                  std::uint32_t layerMask) {
+  out.clear();
   Vec2 dir;
   float length = 0;
-  if (!RaySetup(origin, direction, distance, dir, length)) return out;
+  if (!RaySetup(origin, direction, distance, dir, length)) return 0;
   SyncForQuery();
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits = ScratchHits();
   Cast(impl_->world, origin, dir, length, layerMask, false, hits);
-  out.reserve(hits.size());
   for (const Hit& hit : hits) out.push_back(ToHit(hit, origin, dir, length));
-  return out;
+  return out.size();
 }
 
 std::optional<RaycastHit2D> Physics2D::Linecast(Vec2 start, Vec2 end, std::uint32_t layerMask) {
@@ -237,15 +251,20 @@ std::optional<RaycastHit2D> Physics2D::Linecast(Vec2 start, Vec2 end, std::uint3
 
 std::vector<RaycastHit2D> Physics2D::LinecastAll(Vec2 start, Vec2 end, std::uint32_t layerMask) {
   std::vector<RaycastHit2D> out;
+  LinecastAll(start, end, out, layerMask);
+  return out;
+}
+
+std::size_t Physics2D::LinecastAll(Vec2 start, Vec2 end, std::vector<RaycastHit2D>& out, std::uint32_t layerMask) {
+  out.clear();
   Vec2 dir;
   float length = 0;
-  if (!LineSetup(start, end, dir, length)) return out;
+  if (!LineSetup(start, end, dir, length)) return 0;
   SyncForQuery();
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits = ScratchHits();
   Cast(impl_->world, start, dir, length, layerMask, false, hits);
-  out.reserve(hits.size());
   for (const Hit& hit : hits) out.push_back(ToHit(hit, start, dir, length));
-  return out;
+  return out.size();
 }
 
 }  // namespace engine

@@ -188,6 +188,21 @@ TEST_F(BoardQueries, RaycastAllAlongARowReturnsHitsInDistanceOrder) {
   }
 }
 
+TEST_F(BoardQueries, OutParameterCastsMatchAndReuseTheCallersBuffer) {
+  const Vec2 origin = board.Centre(12, 0) - Vec2{1.0f, 0};
+  const std::uint32_t mask = LayerMask::GetMask({"Ball"});
+  std::vector<RaycastHit2D> out(40);  // stale content is cleared
+  ASSERT_EQ(physics.RaycastAll(origin, {1, 0}, 100, out, mask), 11u);
+  const RaycastHit2D* storage = out.data();
+  std::vector<RaycastHit2D> expected = physics.RaycastAll(origin, {1, 0}, 100, mask);
+  ASSERT_EQ(out.size(), expected.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].collider, expected[i].collider);
+  ASSERT_EQ(physics.LinecastAll(origin, origin + Vec2{3.0f, 0}, out, mask), physics.LinecastAll(origin, origin + Vec2{3.0f, 0}, mask).size());
+  EXPECT_EQ(out.data(), storage);
+  EXPECT_EQ(physics.RaycastAll(origin, {0, 0}, 100, out, mask), 0u);
+  EXPECT_TRUE(out.empty());
+}
+
 TEST_F(BoardQueries, DiagonalRaycastAllMatchesRayCircleGeometry) {
   Vec2 origin = board.Centre(40, 0) + Vec2{-0.7f, -0.1f};
   Vec2 dir = Vec2{0.97f, 1.0f}.Normalized();  // grazes several balls, none within rounding of its edge
