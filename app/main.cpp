@@ -15,6 +15,9 @@
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
 #include "game/progress/GameModule.h"
+#include "game/ui/UIRoot.h"
+#include "game/ui/audio/InstallAudio.h"
+#include "engine/canvas/UISystem.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -53,6 +56,9 @@ int main(int argc, char** argv) {
   engine::LoadAtlases(engine);
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
   if (!options->templatePath.empty()) {
+    // The game's screens and components, so a screen previews with its real behaviour.
+    if (auto* ui = engine.GetSystem<engine::UISystem>()) GameUI::RegisterScreens(ui->templates());
+    GameUI::InstallAudio(engine);
     if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
   } else if (options->level > 0) {
     // Straight onto the board, for play-testing and screenshots; the title and the client are skipped.
