@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
+#include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/audio/InstallAudio.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   }
 
   GameClient::GameModule::Install();
+  mainscript::InstallPlayRules();
   app::LinkGame();
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Empty", [](engine::Engine&) {});

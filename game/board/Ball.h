@@ -104,6 +104,51 @@ class Ball : public engine::Component {
   // predictions, ends the shot when no other ball is flying (status back to Playing) and scrolls.
   void EndShotWithoutMatching();
 
+  // Play rules (BallPlay.cpp): matching, popping, falling, kinds and powers -----------------------
+  // Raised with the ball's colour for every ball that destroy really removes. Returns an id.
+  static int AddDestroyListener(std::function<void(ItemColor)> listener);
+  static void RemoveDestroyListener(int id);
+  // The after-stick sequence: match check, powers around, breakable shells, shot predictions cleared.
+  void AfterStopBallRules();
+  // The match check with the detached-ball pass as its completion.
+  void DestroyMatchColors();
+  // Finds the group this ball joined; pops it when it is big enough (3, or 2 for a colour-boost
+  // ball); callback runs when the pop routine has destroyed the last ball, or at once without a pop.
+  void checkNearestColor(std::function<void()> callback);
+  // Destroys the ball once (later calls do nothing). destroyAnyway also removes unbreakable balls and
+  // shells; disablePower lists powers that must not run; with flag, score replaces the ball's points.
+  void destroy(bool destroyAnyway = false, std::vector<Powerups> disablePower = {},
+               std::function<void()> callback = {}, bool flag = false, int score = 0);
+  // Adds value to the score and shows the floating score when the settings ask for it.
+  void PopupScore(int value, engine::Vec3 pos);
+  // The ceiling search from this ball over L (shared by one pass); true when it hangs.
+  bool checkNearestBall(std::vector<engine::Ref<Ball>>& L);
+  // Releases the ball to fall under gravity (once).
+  void StartFall();
+  // Refreshes nearBalls: the balls within 0.5, at most 8.
+  void connectNearBalls();
+  // Light and cloud balls within 0.5 react while the game is Playing.
+  void FindLight(Ball* activatedByBall);
+  // Runs the ball's power once; callback when it is over (at once without a power or a cell).
+  void ExecutePowerup(std::function<void()> callback);
+  // This ball's power, then those of touching Extra balls of a plain ball.
+  void ExecutPowerupsAround(std::function<void()> callback);
+  // Opens shells within 1.0 of a landed ball.
+  void CheckNearBreakable();
+  // A shell becomes its replacement row (a random level colour for a random row).
+  void OpenBreakableBall();
+  // The freed pet flies to "Target_Icon" and counts one target.
+  engine::Routine FlyToTarget();
+  // The colour of the floating score of this ball.
+  engine::Color GetScoreColor() const;
+
+  std::vector<engine::Ref<Ball>> nearBalls;
+  int countNEarBalls = 0;
+  int scoreCombo = 1;
+  bool falling = false;
+  bool destroyStarted = false;
+  bool disableBasicExplosion = false;
+
   engine::SpriteRenderer* sprite() const;
   engine::BoxCollider2D* boxCollider() const;
   engine::CircleCollider2D* circleCollider() const;

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Layers.h"
 #include "game/board/Ball.h"
+#include "game/board/BoardSound.h"
 #include "game/board/LevelData.h"
 #include "game/board/LevelEnums.h"
 #include "game/board/Square.h"
@@ -60,11 +61,19 @@ void mainscript::Start() {
     if (engine::GameObject* creator = engine().Find("Creator")) creatorBall = creator->GetComponent<::creatorBall>();
   }
   GameEvent::SetStatus(GameState::WaitForPopup);
+  if (destroyListener_ == 0) {
+    engine::Ref<mainscript> self = this;
+    destroyListener_ = Ball::AddDestroyListener([self](ItemColor col) {
+      if (mainscript* s = self.get()) s->BlockGame(col);
+    });
+  }
   // The colours of the previous level must not colour this level's first launcher balls.
   GetColorsInGame();
 }
 
 void mainscript::OnDestroy() {
+  if (destroyListener_ != 0) Ball::RemoveDestroyListener(destroyListener_);
+  destroyListener_ = 0;
   if (Instance.get() == this) Instance.Reset();
 }
 
@@ -107,8 +116,6 @@ void mainscript::SetColorsForNewBall() {
   }
 }
 
-void mainscript::connectNearBallsGlobal() {}
-
 void mainscript::SetPower(Powerups powerup) {
   if (Ball* ball = lauchingBall.get()) ball->SetPower(powerup);
 }
@@ -143,7 +150,16 @@ engine::Routine mainscript::GameBlocker() {
 void mainscript::DestroySingle(engine::GameObject* obj, float /*speed*/) {
   if (!obj) return;
   const bool shot = newBall == obj || newBall2 == obj;
-  engine().Destroy(obj);
+  Ball* single = obj->GetComponent<Ball>();
+  if (PlayRulesInstalled() && single) {
+    if (obj->tag() == "light") {
+      PlayBoardSound("spark");
+      DestroyLine(single, false);
+    }
+    single->destroy();
+  } else {
+    engine().Destroy(obj);
+  }
   if (!shot) return;
   // The shot ball is gone: once no other ball of the shot flies, the player may shoot again.
   if (newBall == obj) newBall.Reset();

@@ -2,15 +2,16 @@
 // mainscript: the session controller of the game screen. One is live per game screen, registered
 // process-wide as Instance; a second one destroys its own object.
 //
-// This is the part the board reads and writes: the launcher slots and the ball in the catapult, the
-// shot in flight, the aim line's predictions, the play-field limits, the colours still on the board,
-// the input blocker that hands control back after the board settles, and a few stand-ins (marked
-// below) that the play work replaces with the full rules: scoring, stars, the win and loss check,
-// matching, popping and the clearing effects.
+// It holds what the board reads and writes (the launcher slots and the ball in the catapult, the shot
+// in flight, the aim line's predictions, the play-field limits, the colours still on the board, the
+// input blocker that hands control back after the board settles) and, once InstallPlayRules has run,
+// the play rules: scoring, stars, combo, the pop routine, the detached-ball passes, the clearing
+// effects and the per-frame win and loss check (PlayRules.cpp).
 //
 // Board types are only declared here; the board and the session include each other in .cpp files.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,8 +42,25 @@ class mainscript : public engine::Component {
   // Where the last shot ball stopped.
   static engine::Vec3 lastBall;
 
+  // Installs the play rules in every game scene made from now on: the after-stick sequence of the
+  // balls (matching, popping, falling), the pots, and the per-frame win and loss check.
+  static void InstallPlayRules();
+  // Removes them again (the board alone ends each shot without matching).
+  static void RemovePlayRules();
+  static bool PlayRulesInstalled();
+
   int currentLevel = 0;
   int stars = 0;
+  // Raises stars to the highest star whose threshold Score has reached and returns it.
+  int StarCount();
+  void SetStarCount(int value) { stars = value; }
+  // Consecutive successful matches; setting it plays the combo clips.
+  int ComboCount() const { return comboCount_; }
+  void SetComboCount(int value);
+  // Balls proven to hang during the current detached-ball pass.
+  std::vector<engine::Ref<Ball>> controlArray;
+  bool destringAloneBall = false;
+  bool dropingDown = false;
   // Set whenever a ball is destroyed; cleared when the input blocker hands control back.
   bool block = false;
   bool blockCheckStarted = false;
@@ -95,25 +113,56 @@ class mainscript : public engine::Component {
   void SetColorsForNewBall();
   // Rebuilds colorsDict from the plain and pet balls on the board (not the launcher's).
   void GetColorsInGame();
-  // Every board ball refreshes its touching neighbours. Stand-in: the neighbour lists belong to the
-  // matching rules of the play work; until then this does nothing.
+  // Every board ball on layer "Ball" refreshes its touching neighbours (nearBalls).
   void connectNearBallsGlobal();
   // Gives the ball in the catapult that power-up.
   void SetPower(Powerups powerup);
   // Subscriber of the destroyed-ball event, also called by the board scroll: starts the blocker
   // routine that turns the status back to Playing once the board has settled.
   void BlockGame(ItemColor col);
-  // Removes one ball. Stand-in for the single destroy of the clearing effects: the object is destroyed
-  // at the end of the frame.
+  // The single destroy: a "light" ball clears its row first; the ball is then destroyed (scored). Without
+  // the play rules the object is just removed at the end of the frame. A shot ball ends its shot.
   void DestroySingle(engine::GameObject* obj, float speed);
   // Every child of Balls runs its border test.
   void CheckBallsBorderCross();
+  // Every child of Balls except "centerball" ones is destroyed.
+  void destroyAllballs();
+
+  // Pops b one ball per physics step, each scoring one step higher (2x, 3x ...); callback after the
+  // last destroy. speed is not used.
+  void destroyBallsArray(std::vector<engine::Ref<Ball>> b, float speed, bool byPower,
+                         std::function<void()> callback = {});
+  // Two detached-ball passes one after the other.
+  void MultSeekAndDestroyAloneBall();
+  // Releases every ball of b to fall.
+  void FallBalls(const std::vector<engine::Ref<Ball>>& b);
+  // Clears the cells within radius steps of thisBall with flames, then pops them.
+  void DestroyAround(Ball* thisBall, int radius, std::function<void()> callback = {});
+  // Clears the start cell and up to six cells above it with growing leaves.
+  void GrowEffectPub(Ball* thisBall, std::function<void()> callback = {});
+  // Clears ball's row: with waterEffect by the water sweep (unbreakable balls go too), else popped.
+  void DestroyLine(Ball* ball, bool waterEffect, std::function<void()> callback = {});
+  // ball first, then every ball a line cast 10 units either side meets, left to right, once each.
+  std::vector<engine::Ref<Ball>> GetLine(Ball* ball);
 
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   engine::Routine GameBlocker();
+  engine::Routine DestroyCor(std::vector<engine::Ref<Ball>> b, bool byPower, std::function<void()> callback);
+  engine::Routine MultSeekCor();
+  engine::Routine SeekAndDestroyAloneBall(std::function<void()> onDone);
+  engine::Routine getBallsForMesh();
+  engine::Routine DestroyAroundCor(engine::Ref<Ball> thisBall, int radius, std::function<void()> callback);
+  engine::Routine GrowEffect(engine::Ref<Ball> thisBall, std::function<void()> callback);
+  engine::Routine WaterEffectCor(engine::Ref<Ball> ball, std::vector<engine::Ref<Square>> b,
+                                 std::function<void()> callback);
+  void CheckWinAndLoss();
+
+  int comboCount_ = 0;
+  int destroyListener_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "game/board/GameScene.h"
 #include "game/board/creatorBall.h"
 #include "game/client/Client.h"
+#include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/GameBoard.h"
 #include "game/ui/LevelBoard.h"
@@ -52,6 +53,7 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   engine::Engine& engine = host.engine();
   engine::LoadAtlases(engine);
   GameClient::GameModule::Install();
+  mainscript::InstallPlayRules();
   app::LinkGame();
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Game", BuildGameScene);
@@ -80,6 +82,7 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   if (const char* shot = std::getenv("FIZZ_JOURNEY_SHOT")) {
     EXPECT_TRUE(host.Screenshot(shot));
   }
+  mainscript::RemovePlayRules();
   GameClient::Client::ResetModuleFactories();
   GameClient::Client::Hooks() = {};
 }

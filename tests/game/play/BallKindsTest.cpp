@@ -1,0 +1,69 @@
+// Kinds that change the board: shells open into their replacement rows, lamps fill with fifteen balls
+// of their colour and hand their power to the launcher.
+
+#include <gtest/gtest.h>
+
+#include "game/play/Lamp.h"
+#include "tests/game/play/PlayKit.h"
+
+namespace {
+
+using playtest::PlayBoard;
+
+TEST_F(PlayBoard, ShellsOpenIntoTheirReplacementRows) {
+  OpenReady(8);
+  Load(ItemColor::RED);
+  // Under the two shells: the landed ball opens both.
+  engine::Ref<Ball> shot = board().Shoot(CellPos(0, 4) + engine::Vec2{0.1f, 0});
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(shot);
+  Square* landed = board().CellUnder(*shot);
+  ASSERT_NE(landed, nullptr);
+  EXPECT_EQ(landed->row, 1);
+  EXPECT_EQ(landed->col, 4);
+  Ball* blue = At(0, 4);
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(blue->itemKind()->itemType, ItemTypes::Simple);
+  EXPECT_EQ(blue->itemKind()->color, ItemColor::BLUE);
+  Ball* cracked = At(0, 5);
+  ASSERT_NE(cracked, nullptr);
+  EXPECT_EQ(cracked->itemKind()->itemType, ItemTypes::Breakable);
+  EXPECT_EQ(cracked->itemKind()->sprite, "shell_1");
+  EXPECT_EQ(mainscript::Score, 0);
+
+  // The one-hit shell over a random ball opens into a colour of the level.
+  Load(ItemColor::RED);
+  board().Shoot(CellPos(0, 5));
+  ASSERT_TRUE(Settle());
+  Ball* opened = At(0, 5);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->itemKind()->itemType, ItemTypes::Simple);
+  EXPECT_TRUE(IsBallColor(opened->itemKind()->color));
+}
+
+TEST_F(PlayBoard, ALampFillsAfterFifteenBallsOfItsColourAndGivesItsPower) {
+  OpenReady(9);
+  engine::GameObject* holder = board().engine().CreateObject("LampBlue");
+  Lamp* lamp = holder->AddComponent<Lamp>();
+  lamp->colorLamp = ItemColor::BLUE;
+  lamp->powerup = Powerups::FIRE;
+  // A red ball does not count.
+  At(0, 10)->destroy(true);
+  int destroyed = 0;
+  for (int r = 0; r < 2 && destroyed < 15; ++r) {
+    for (int c = 0; c < 10 && destroyed < 15; ++c) {
+      EXPECT_FALSE(lamp->lit()) << destroyed;
+      EXPECT_FALSE(lamp->OnClick());
+      At(r, c)->destroy();
+      ++destroyed;
+    }
+  }
+  EXPECT_TRUE(lamp->lit());
+  EXPECT_FLOAT_EQ(lamp->fill(), 1.0f);
+  ASSERT_TRUE(lamp->OnClick());
+  EXPECT_EQ(board().catapultBall()->PowerUp(), Powerups::FIRE);
+  EXPECT_FLOAT_EQ(lamp->fill(), 0.0f);
+  board().engine().Destroy(holder);
+}
+
+}  // namespace
