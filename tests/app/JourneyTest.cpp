@@ -11,16 +11,23 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/UISystem.h"
 #include "engine/testing/TestHost.h"
+#include "game/board/Ball.h"
 #include "game/board/GameScene.h"
+#include "game/board/LevelData.h"
+#include "game/board/Square.h"
+#include "game/play/GameEvent.h"
 #include "game/board/creatorBall.h"
 #include "game/client/Client.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/progress/InitScript.h"
 #include "game/ui/GameBoard.h"
 #include "game/ui/LevelBoard.h"
 #include "game/ui/MainBoard.h"
 #include "game/ui/MenuPlay.h"
 #include "game/ui/Modules.h"
+#include "game/ui/UIRoot.h"
+#include "game/ui/GameUIInterface.h"
 
 namespace {
 
@@ -46,10 +53,44 @@ void TapOn(engine::TestHost& host, engine::GameObject* element) {
   host.Step(3);
 }
 
-TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
+Ball* CatapultBall(engine::Engine& engine) {
+  engine::GameObject* slot = engine.Find("boxCatapult");
+  Square* square = slot ? slot->GetComponent<Square>() : nullptr;
+  return square ? square->Busy() : nullptr;
+}
+
+// Loads the launcher with a colour and shoots at the centre of a cell, as a finger would.
+void ShootAt(engine::TestHost& host, ItemColor colour, int row, int col) {
+  Ball* ball = CatapultBall(host.engine());
+  ASSERT_NE(ball, nullptr);
+  ball->SetItemKind(creatorBall::Instance->GetItemKindByColor(colour));
+  engine::Vec3 at = creatorBall::Instance->GetSquare(row, col)->transform().position();
+  engine::Vec2 screen = host.WorldToScreen(at);
+  host.PointerDown(screen);
+  host.Step(2);
+  host.PointerMove(screen);
+  host.PointerUp(screen);
+  host.Step();
+}
+
+// The map, also while a dialog sits on top of it.
+GameUI::LevelBoard* GameRunMap() {
+  return GameUI::ModMenu::Ins ? GameUI::ModMenu::Ins->gameObject().GetComponentInChildren<GameUI::LevelBoard>() : nullptr;
+}
+
+bool ReadyToShoot(engine::TestHost& host) {
+  return host.RunUntil(
+      [&] {
+        Ball* b = CatapultBall(host.engine());
+        return b && b->newBall && GameEvent::Status() == GameState::Playing && !creatorBall::Instance->levelMoving;
+      },
+      8);
+}
+
+// The program's scenes and links on a test host, as app/main.cpp sets them up.
+void SetUpProgram(engine::TestHost& host) {
   GameClient::Client::ResetModuleFactories();
   GameClient::Client::Hooks() = {};
-  engine::TestHost host;
   engine::Engine& engine = host.engine();
   engine::LoadAtlases(engine);
   GameClient::GameModule::Install();
@@ -58,7 +99,31 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   engine.RegisterScene("Menu", app::BuildMenuScene);
   engine.RegisterScene("Game", BuildGameScene);
   engine.RegisterScene("Empty", [](engine::Engine&) {});
+}
 
+void TearDownProgram() {
+  mainscript::RemovePlayRules();
+  GameClient::Client::ResetModuleFactories();
+  GameClient::Client::Hooks() = {};
+  LevelData::SetResourceRoot({});
+}
+
+// Title -> map; true when the map is up with the loading board gone.
+bool OpenMap(engine::TestHost& host) {
+  if (!host.LoadScene("Menu")) return false;
+  if (!host.RunUntil(
+          [] { return Top<GameUI::MainBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 5)) {
+    return false;
+  }
+  TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
+  return host.RunUntil(
+      [] { return Top<GameUI::LevelBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 3);
+}
+
+TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
+  engine::TestHost host;
+  engine::Engine& engine = host.engine();
+  SetUpProgram(host);
   ASSERT_TRUE(host.LoadScene("Menu"));
   ASSERT_TRUE(host.RunUntil(
       [] { return Top<GameUI::MainBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 5));
@@ -82,9 +147,69 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   if (const char* shot = std::getenv("FIZZ_JOURNEY_SHOT")) {
     EXPECT_TRUE(host.Screenshot(shot));
   }
-  mainscript::RemovePlayRules();
-  GameClient::Client::ResetModuleFactories();
-  GameClient::Client::Hooks() = {};
+  TearDownProgram();
+}
+
+// First run -> map -> level 1 won by two real shots (a small fixture level with two pets) -> the
+// result recorded -> the map shows the stars and offers level 2 -> a restart shows them still.
+TEST(Journey, ALevelWonByShotsShowsItsStarsOnTheMapAfterARestart) {
+  std::string dir = (std::filesystem::temp_directory_path() / "fizz-journey-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const char* source = std::getenv("FIZZ_SOURCE");  // set by CTest
+  ASSERT_NE(source, nullptr);
+  const std::filesystem::path fixtures = std::filesystem::path(source) / "tests/fixtures/levels/journey";
+  {
+    engine::TestHost host({.dataDir = dir});
+    SetUpProgram(host);
+    LevelData::SetResourceRoot(fixtures);
+    ASSERT_TRUE(OpenMap(host));
+    GameUI::LevelBoard* map = Top<GameUI::LevelBoard>();
+    EXPECT_TRUE(map->Point(1)->isCurrent());
+    EXPECT_TRUE(map->Point(2)->isLock);
+    TapOn(host, map->Point(1)->gameObject().FindChild("Point"));
+    ASSERT_NE(Top<GameUI::MenuPlay>(), nullptr);
+    TapOn(host, Top<GameUI::MenuPlay>()->gameObject().FindChild("Panel/Play"));
+    ASSERT_TRUE(host.RunUntil([&] { return host.engine().activeSceneName() == "Game" && creatorBall::Instance; }, 5));
+    EXPECT_EQ(GameClient::Client::Ins->Game->Stamina.NowValue(), 4);
+
+    // Each shot frees one pet: red at the red pet's cell, then blue at the blue one's.
+    ASSERT_TRUE(ReadyToShoot(host));
+    ShootAt(host, ItemColor::RED, 1, 2);
+    ASSERT_TRUE(ReadyToShoot(host));
+    EXPECT_EQ(LevelData::GetTargetCount(), 1);
+    ShootAt(host, ItemColor::BLUE, 1, 7);
+    ASSERT_TRUE(host.RunUntil([] { return GameEvent::Status() == GameState::WinProccess; }, 8));
+    EXPECT_EQ(LevelData::GetTargetCount(), 2);
+    const int score = mainscript::Score;
+    const int stars = mainscript::Instance->stars;
+    EXPECT_GE(stars, 1);
+
+    // The win sequence and the complete screen come with the outcome work: record the result through
+    // the entry points they call, then leave with the next level offered.
+    InitScript::AddLife(1);
+    GameClient::Client::Ins->Game->WinLevel(1, stars, score);
+    GameUI::UI::Ins->uiInterface->ExitGame(true);
+    ASSERT_TRUE(host.RunUntil(
+        [&] { return host.engine().activeSceneName() == "Empty" && Top<GameUI::MenuPlay>() && GameUI::ModLoad::Ins->Empty(); },
+        3));
+    EXPECT_EQ(Top<GameUI::MenuPlay>()->levelIndex, 2);
+    map = GameRunMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Point(1)->starCount, stars);
+    EXPECT_FALSE(map->Point(2)->isLock);
+  }
+  TearDownProgram();
+  {
+    engine::TestHost again({.dataDir = dir});
+    SetUpProgram(again);
+    ASSERT_TRUE(OpenMap(again));
+    GameUI::LevelBoard* map = Top<GameUI::LevelBoard>();
+    EXPECT_EQ(GameClient::Client::Ins->Game->GetLevelStar(1), map->Point(1)->starCount);
+    EXPECT_GE(map->Point(1)->starCount, 1);
+    EXPECT_TRUE(map->Point(2)->isCurrent());
+  }
+  TearDownProgram();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
