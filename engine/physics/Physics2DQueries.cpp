@@ -213,7 +213,7 @@ std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, floa
   float length = 0;
   if (!RaySetup(origin, direction, distance, dir, length)) return std::nullopt;
   SyncForQuery();
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits = ScratchHits();
   Cast(impl_->world, origin, dir, length, layerMask, true, hits);
   if (hits.empty()) return std::nullopt;
   return ToHit(hits.front(), origin, dir, length);
@@ -243,7 +243,7 @@ std::optional<RaycastHit2D> Physics2D::Linecast(Vec2 start, Vec2 end, std::uint3
   float length = 0;
   if (!LineSetup(start, end, dir, length)) return std::nullopt;
   SyncForQuery();
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits = ScratchHits();
   Cast(impl_->world, start, dir, length, layerMask, true, hits);
   if (hits.empty()) return std::nullopt;
   return ToHit(hits.front(), start, dir, length);

@@ -202,7 +202,8 @@ void DrawLine::Draw(std::array<engine::Vec2, 3>& w, int num) {
   if (d.SqrLength() == 0) return;
 
   const std::uint32_t mask = engine::kAllLayers & ~engine::LayerMask::Bit(engine::kLayerMesh);
-  for (const engine::RaycastHit2D& hit : physics->LinecastAll(w[0], w[0] + d * kCastLength, mask)) {
+  physics->LinecastAll(w[0], w[0] + d * kCastLength, pathHits_, mask);
+  for (const engine::RaycastHit2D& hit : pathHits_) {
     engine::GameObject& object = hit.collider->gameObject();
     // Which way the wall turns the path is decided by the side of the wall this hit is on.
     addAngle = hit.point.x < 0 ? 10.0f : 180.0f;
@@ -265,8 +266,9 @@ void DrawLine::GetReversSquare(engine::Vec2 firstPos, engine::Vec2 endPos, int n
   if (!s || !physics) return;
   const auto k = static_cast<std::size_t>(num);
   s->reverseMesh[k].Reset();
-  for (const engine::RaycastHit2D& hit :
-       physics->LinecastAll(firstPos, endPos, engine::LayerMask::Bit(engine::kLayerMesh))) {
+  // Its own buffer: this runs while the path's hits are being walked.
+  physics->LinecastAll(firstPos, endPos, cellHits_, engine::LayerMask::Bit(engine::kLayerMesh));
+  for (const engine::RaycastHit2D& hit : cellHits_) {
     Square* sq = hit.collider->gameObject().GetComponent<Square>();
     if (sq && !sq->Busy()) {
       s->reverseMesh[k] = sq;

@@ -18,12 +18,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Physics2D.h"
 #include "game/board/LevelEnums.h"
 
 namespace engine {
 class GameObject;
 class SpriteRenderer;
-struct RaycastHit2D;
 }  // namespace engine
 class Ball;
 class Square;
@@ -111,6 +111,9 @@ class DrawLine : public engine::Component {
   void Update() override;
 
  private:
+  // Cast results reused every frame, so aiming allocates nothing once they have grown.
+  std::vector<engine::RaycastHit2D> pathHits_;
+  std::vector<engine::RaycastHit2D> cellHits_;
   void PlaceDot(LinePoint* dot, LinePoint* previous, engine::Vec2 at, bool boost);
   engine::Vec2 PointerWorld() const;
   void WallCase(const engine::RaycastHit2D& hit, std::array<engine::Vec2, 3>& w, int num);
