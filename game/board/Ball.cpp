@@ -130,8 +130,15 @@ void Ball::SetItemKind(ItemKindPtr kind) {
     if (renderer && !kind->sprite.empty()) sr->sprite = renderer->GetSprite(kind->sprite);
     if (kind->prefab.empty()) sr->SetEnabled(true);
   }
+  // A row without a tag gives back the template's tag, so an opened cloud matches like a plain ball.
+  const std::string previousTag = itemKind_ ? itemKind_->tag : std::string();
   itemKind_ = std::move(kind);
-  if (!itemKind_->tag.empty()) gameObject().SetTag(itemKind_->tag);
+  if (!itemKind_->tag.empty()) {
+    gameObject().SetTag(itemKind_->tag);
+  } else if (!previousTag.empty() && gameObject().tag() == previousTag) {
+    gameObject().SetTag("Ball");
+  }
+  if (itemKind_->itemType == ItemTypes::Cub && !petIdle_) petIdle_ = StartRoutine(PetIdle());
   AddPrefab();
   SetDestroyed(false);
 }

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -38,9 +39,11 @@ class Collider2D;
 class GameObject;
 class Rigidbody2D;
 class SpriteRenderer;
+struct Sprite;
 struct Collision2D;
 }  // namespace engine
 class Square;
+enum class BoostType : int;
 
 class Ball : public engine::Component {
  public:
@@ -137,8 +140,13 @@ class Ball : public engine::Component {
   void CheckNearBreakable();
   // A shell becomes its replacement row (a random level colour for a random row).
   void OpenBreakableBall();
-  // The freed pet flies to "Target_Icon" and counts one target.
+  // The freed pet flies to "Target_Icon" and counts one target; a pet row also lets its animal out.
   engine::Routine FlyToTarget();
+  // ColorBallBoost turns this (launcher) ball into the rainbow ball: it matches every colour with 2
+  // and breaks once it has landed. The other boosts act on the launcher and leave the ball as it is.
+  void SetBoost(BoostType boostType);
+  // Pet rows (BallPet.cpp): plays "animal_idle", waits 0 to 29 whole seconds, again, while a pet.
+  engine::Routine PetIdle();
   // The colour of the floating score of this ball.
   engine::Color GetScoreColor() const;
 
@@ -196,6 +204,10 @@ class Ball : public engine::Component {
   bool NotSorting = false;
   std::vector<engine::Ref<engine::GameObject>> prefabList;
   engine::Ref<Square> square;
+  // Boost pictures; entry 0 is the rainbow ball's (empty: the "ball_rainbow" sprite).
+  std::vector<std::shared_ptr<engine::Sprite>> boosts;
+  // Picture of a freed pet on its way to the target icon; empty: the animal of its colour.
+  std::shared_ptr<engine::Sprite> cubGui;
 
  protected:
   void Awake() override;
@@ -237,6 +249,7 @@ class Ball : public engine::Component {
   Powerups powerUp_ = Powerups::NONE;
   bool destroyed_ = false;
   bool inFlightCount_ = false;
+  engine::RoutineId petIdle_{};
   // Position before the last physics step, for the exact contact and bounce places.
   engine::Vec2 stepStart_;
   // The cell the snap goes to (its current place, should the board scroll meanwhile).

@@ -11,13 +11,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/effects/ParticleBurst.h"
+#include "engine/effects/SpriteAnimator.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "game/board/Ball.h"
+#include "game/board/BallPet.h"
 #include "game/board/BoardSound.h"
 #include "game/board/LevelData.h"
 #include "game/board/LevelEditorBase.h"
@@ -25,6 +28,7 @@
 #include "game/board/WaitForDestroyComponent.h"
 #include "game/board/bouncer.h"
 #include "game/board/creatorBall.h"
+#include "game/play/BoostVariables.h"
 #include "game/play/GameEvent.h"
 #include "game/play/mainscript.h"
 
@@ -173,6 +177,8 @@ void Ball::destroy(bool destroyAnyway, std::vector<Powerups> disablePower, std::
   if (kind && kind->itemType == ItemTypes::Breakable && kind->appearBallAfterDestroyNum >= 1 && !destroyAnyway) {
     SetDestroyed(false);
     OpenBreakableBall();
+    // The shell stays as its next row: it is settled, or the input blocker would wait for it forever.
+    if (mainscript* s = Session()) std::erase_if(s->destroyingBalls, [this](const engine::Ref<Ball>& r) { return r.get() == this; });
     if (callback) callback();
     return;
   }
@@ -437,6 +443,19 @@ void Ball::OpenBreakableBall() {
 engine::Routine Ball::FlyToTarget() {
   engine::Ref<Ball> self = this;
   const engine::Vec3 start = transform().position();
+  if (itemKind_ && itemKind_->itemType == ItemTypes::Cub) {
+    SpawnFreedAnimal(engine(), itemKind_->color, start);
+    // The idle wobble would fight the flight's spin.
+    if (auto* animator = GetComponent<engine::SpriteAnimator>()) animator->Stop();
+    if (engine::SpriteRenderer* pic = sprite()) {
+      auto* renderer = engine().GetSystem<engine::Renderer>();
+      if (cubGui) {
+        pic->sprite = cubGui;
+      } else if (renderer) {
+        pic->sprite = renderer->GetSprite(AnimalSprite(itemKind_->color));
+      }
+    }
+  }
   engine::Vec3 goal = start;
   if (engine::GameObject* icon = engine().Find("Target_Icon")) goal = icon->transform().position();
   if (!LevelData::CheckTargetComplete()) LevelData::AddTargetCount(1);
@@ -461,5 +480,23 @@ engine::Routine Ball::FlyToTarget() {
       co_return;
     }
     co_await engine::NextFrame();
+  }
+}
+
+void Ball::SetBoost(BoostType boostType) {
+  gameObject().SetTag("Ball");
+  if (boostType != BoostType::ColorBallBoost) return;
+  if (engine().HasTemplate("Particles/Rainbow")) {
+    if (engine::GameObject* fx = engine().Instantiate("Particles/Rainbow", &gameObject())) {
+      fx->transform().SetLocalPosition({0, 0, -10});
+    }
+  }
+  colorBoost = true;
+  if (engine::SpriteRenderer* pic = sprite()) {
+    if (!boosts.empty() && boosts[0]) {
+      pic->sprite = boosts[0];
+    } else if (auto* renderer = engine().GetSystem<engine::Renderer>()) {
+      pic->sprite = renderer->GetSprite("ball_rainbow");
+    }
   }
 }

@@ -1,16 +1,62 @@
 #include "game/play/Lamp.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/RectTransform.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "game/board/Ball.h"
 #include "game/board/BoardSound.h"
 #include "game/play/GameEvent.h"
 #include "game/play/mainscript.h"
 
+namespace {
+
+// A child image stretched over the lamp's rectangle.
+engine::Image* AddPart(engine::GameObject& lamp, const std::string& name, const std::string& sprite) {
+  engine::GameObject* part = lamp.engine().CreateObject(name, &lamp);
+  auto* image = part->AddComponent<engine::Image>();
+  image->raycastTarget = false;
+  if (auto* renderer = lamp.engine().GetSystem<engine::Renderer>()) image->sprite = renderer->GetSprite(sprite);
+  if (engine::RectTransform* rect = image->rectTransform()) {
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+  }
+  return image;
+}
+
+}  // namespace
+
 void Lamp::Awake() { fill_ = 0; }
 
 void Lamp::Start() {
   if (colorLamp == ItemColor::NONE) engine::Log::Error("lamp's color not defined");
+  BuildParts();
+  ShowFill();
+}
+
+void Lamp::BuildParts() {
+  if (!fillRect) {
+    std::string colour(ToString(colorLamp));
+    std::transform(colour.begin(), colour.end(), colour.begin(), [](unsigned char c) { return std::tolower(c); });
+    engine::Image* fill = AddPart(gameObject(), "Fill", "lamp_fill_" + colour);
+    fill->type = engine::Image::Type::Filled;
+    fill->fillMethod = engine::Image::FillMethod::Vertical;
+    fillRect = fill;
+    AddPart(gameObject(), "Frame", "lamp_frame");
+  }
+  if (!light) light = &AddPart(gameObject(), "Light", "lamp_light")->gameObject();
+}
+
+void Lamp::ShowFill() {
+  if (engine::Image* fill = fillRect.get()) fill->fillAmount = fill_;
+  if (engine::GameObject* glow = light.get()) glow->SetActive(lit());
 }
 
 void Lamp::OnEnable() {
@@ -31,6 +77,7 @@ void Lamp::OnBallDestroyed(ItemColor color) {
   ++filled_;
   fill_ = static_cast<float>(filled_) / kBallsToFill;
   if (filled_ == kBallsToFill) PlayBoardSound("powerup_fill");
+  ShowFill();
 }
 
 bool Lamp::OnClick() {
@@ -44,5 +91,6 @@ bool Lamp::OnClick() {
   s->SetPower(powerup);
   fill_ = 0;
   filled_ = 0;
+  ShowFill();
   return true;
 }

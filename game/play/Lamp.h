@@ -4,7 +4,13 @@
 // the catapult and empties.
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "game/board/LevelEnums.h"
+
+namespace engine {
+class GameObject;
+class Image;
+}  // namespace engine
 
 class Lamp : public engine::Component {
  public:
@@ -19,6 +25,11 @@ class Lamp : public engine::Component {
 
   ItemColor colorLamp = ItemColor::NONE;
   Powerups powerup = Powerups::NONE;
+  // The on-screen parts. Left empty, Start makes them as children: the fill "lamp_fill_<colour>" (a
+  // vertical filled image that grows with the count), the frame "lamp_frame" over it and the glow
+  // "lamp_light", shown while the lamp is full.
+  engine::Ref<engine::Image> fillRect;
+  engine::Ref<engine::GameObject> light;
 
  protected:
   void Awake() override;
@@ -29,6 +40,9 @@ class Lamp : public engine::Component {
 
  private:
   void OnBallDestroyed(ItemColor color);
+  void BuildParts();
+  // Puts the fill and the glow in line with the count.
+  void ShowFill();
 
   float fill_ = 0;
   int filled_ = 0;

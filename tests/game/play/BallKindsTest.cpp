@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/canvas/Graphic.h"
+#include "engine/render/Renderer.h"
 #include "game/play/Lamp.h"
 #include "tests/game/play/PlayKit.h"
 
@@ -63,6 +67,40 @@ TEST_F(PlayBoard, ALampFillsAfterFifteenBallsOfItsColourAndGivesItsPower) {
   ASSERT_TRUE(lamp->OnClick());
   EXPECT_EQ(board().catapultBall()->PowerUp(), Powerups::FIRE);
   EXPECT_FLOAT_EQ(lamp->fill(), 0.0f);
+  board().engine().Destroy(holder);
+}
+
+TEST_F(PlayBoard, TheLampsFillGrowsWithTheCountAndItGlowsWhenFull) {
+  OpenReady(9);
+  // The lamp pictures live in the interface atlas, which the board alone does not load.
+  auto* renderer = board().engine().GetSystem<engine::Renderer>();
+  for (const char* name : {"lamp_fill_blue", "lamp_frame", "lamp_light"}) {
+    auto picture = std::make_shared<engine::Sprite>();
+    picture->name = name;
+    renderer->RegisterSprite(name, picture);
+  }
+  engine::GameObject* holder = board().engine().CreateObject("LampBlue");
+  Lamp* lamp = holder->AddComponent<Lamp>();
+  lamp->colorLamp = ItemColor::BLUE;
+  lamp->powerup = Powerups::WATER;
+  board().host().Step();
+  engine::Image* fill = lamp->fillRect.get();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_TRUE(lamp->light);
+  ASSERT_NE(fill->sprite, nullptr);
+  EXPECT_EQ(fill->sprite->name, "lamp_fill_blue");
+  EXPECT_EQ(fill->type, engine::Image::Type::Filled);
+  EXPECT_NE(holder->transform().Find("Frame"), nullptr);
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+  EXPECT_FALSE(lamp->light->activeSelf());
+  for (int destroyed = 1; destroyed <= Lamp::kBallsToFill; ++destroyed) {
+    At(destroyed / 10, destroyed % 10)->destroy();
+    EXPECT_FLOAT_EQ(fill->fillAmount, static_cast<float>(destroyed) / Lamp::kBallsToFill) << destroyed;
+    EXPECT_EQ(lamp->light->activeSelf(), destroyed == Lamp::kBallsToFill) << destroyed;
+  }
+  ASSERT_TRUE(lamp->OnClick());
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+  EXPECT_FALSE(lamp->light->activeSelf());
   board().engine().Destroy(holder);
 }
 
