@@ -834,16 +834,6 @@ void DrawAimDot(cairo_t* cr, double cx, double cy, const Tint& tint, bool glow) 
   cairo_pattern_destroy(core);
 }
 
-SpriteDef SizedSprite(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
-  SpriteDef def;
-  def.name = std::move(name);
-  def.width = w;
-  def.height = h;
-  def.ppu = kBoardPpu;
-  def.draw = std::move(draw);
-  return def;
-}
-
 }  // namespace
 
 std::vector<SpriteDef> BallSprites() {
@@ -881,17 +871,17 @@ std::vector<SpriteDef> BallSprites() {
   const Tint neutral{Hex(0xF2F2F2), kWhite, Hex(0x9A9A9A)};
   for (const BallColour& colour : kBallColours) {
     sprites.push_back(
-        SizedSprite("aim_dot_" + std::string(colour.name), 28, 28,
+        BoardSprite("aim_dot_" + std::string(colour.name), 28, 28,
                     [&colour](cairo_t* cr, double, double) { DrawAimDot(cr, 14, 14, colour.tint, false); }));
   }
-  sprites.push_back(SizedSprite("aim_dot", 28, 28,
+  sprites.push_back(BoardSprite("aim_dot", 28, 28,
                                 [neutral](cairo_t* cr, double, double) { DrawAimDot(cr, 14, 14, neutral, false); }));
   for (const BallColour& colour : kBallColours) {
     sprites.push_back(
-        SizedSprite("aim_glow_" + std::string(colour.name), 64, 64,
+        BoardSprite("aim_glow_" + std::string(colour.name), 64, 64,
                     [&colour](cairo_t* cr, double, double) { DrawAimDot(cr, 32, 32, colour.tint, true); }));
   }
-  sprites.push_back(SizedSprite("aim_glow", 64, 64,
+  sprites.push_back(BoardSprite("aim_glow", 64, 64,
                                 [neutral](cairo_t* cr, double, double) { DrawAimDot(cr, 32, 32, neutral, true); }));
   return sprites;
 }

@@ -252,38 +252,28 @@ void DrawSwapArrows(cairo_t* cr, double w, double h) {
   }
 }
 
-SpriteDef Board(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
-  SpriteDef def;
-  def.name = std::move(name);
-  def.width = w;
-  def.height = h;
-  def.ppu = kBoardPpu;
-  def.draw = std::move(draw);
-  return def;
-}
-
 }  // namespace
 
 std::vector<SpriteDef> BoardSprites() {
   std::vector<SpriteDef> sprites;
-  SpriteDef rail = Board("wall_rail", 40, 512, DrawWallRail);
+  SpriteDef rail = BoardSprite("wall_rail", 40, 512, DrawWallRail);
   rail.border = {0, 24, 0, 24};
   sprites.push_back(rail);
-  SpriteDef rope = Board("ceiling_rope", 512, 80, DrawCeilingRope);
+  SpriteDef rope = BoardSprite("ceiling_rope", 512, 80, DrawCeilingRope);
   rope.pivotY = 1.0;
   sprites.push_back(rope);
   // Pots left to right; each a different colour.
   const std::size_t potColours[] = {0, 1, 3, 5, 2};
   for (int i = 0; i < 5; ++i) {
     const Tint tint = kBallColours[potColours[i]].tint;
-    sprites.push_back(Board("pot_" + std::to_string(i), 256, 224,
+    sprites.push_back(BoardSprite("pot_" + std::to_string(i), 256, 224,
                             [tint](cairo_t* cr, double w, double h) { DrawPot(cr, tint, w, h); }));
   }
-  sprites.push_back(Board("launcher", 224, 224, DrawLauncher));
-  sprites.push_back(Board("launcher_slot", 160, 160, DrawSlot));
-  sprites.push_back(Board("swap_arrows", 128, 128, DrawSwapArrows));
+  sprites.push_back(BoardSprite("launcher", 224, 224, DrawLauncher));
+  sprites.push_back(BoardSprite("launcher_slot", 160, 160, DrawSlot));
+  sprites.push_back(BoardSprite("swap_arrows", 128, 128, DrawSwapArrows));
   sprites.push_back(
-      Board("target_star", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, true); }));
+      BoardSprite("target_star", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, true); }));
   return sprites;
 }
 

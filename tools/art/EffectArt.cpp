@@ -289,40 +289,30 @@ void DrawLightning(cairo_t* cr, double w, double h) {
   }
 }
 
-SpriteDef Effect(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
-  SpriteDef def;
-  def.name = std::move(name);
-  def.width = w;
-  def.height = h;
-  def.ppu = kBoardPpu;
-  def.draw = std::move(draw);
-  return def;
-}
-
 }  // namespace
 
 std::vector<SpriteDef> EffectSprites() {
   std::vector<SpriteDef> sprites;
   for (int f = 0; f < kFrames; ++f) {
-    SpriteDef flame = Effect("flame_" + std::to_string(f), 160, 192,
+    SpriteDef flame = BoardSprite("flame_" + std::to_string(f), 160, 192,
                              [f](cairo_t* cr, double w, double h) { DrawFlame(cr, f, w, h); });
     // The flame stands on its cell: the pivot sits low in the picture.
     flame.pivotY = 0.3;
     sprites.push_back(flame);
   }
   for (int f = 0; f < kFrames; ++f) {
-    sprites.push_back(Effect("leaf_" + std::to_string(f), 160, 160,
+    sprites.push_back(BoardSprite("leaf_" + std::to_string(f), 160, 160,
                              [f](cairo_t* cr, double w, double h) { DrawLeafGrowth(cr, f, w, h); }));
   }
   for (int f = 0; f < kFrames; ++f) {
-    sprites.push_back(Effect("water_" + std::to_string(f), 160, 160,
+    sprites.push_back(BoardSprite("water_" + std::to_string(f), 160, 160,
                              [f](cairo_t* cr, double w, double h) { DrawWaterSplash(cr, f, w, h); }));
   }
-  sprites.push_back(Effect("pop_ring", 192, 192, DrawPopRing));
-  sprites.push_back(Effect("pop_flash", 128, 128, DrawPopFlash));
-  sprites.push_back(Effect("particle_dot", 32, 32, DrawParticleDot));
-  sprites.push_back(Effect("particle_star", 48, 48, DrawParticleStar));
-  SpriteDef bolt = Effect("lightning", 64, 256, DrawLightning);
+  sprites.push_back(BoardSprite("pop_ring", 192, 192, DrawPopRing));
+  sprites.push_back(BoardSprite("pop_flash", 128, 128, DrawPopFlash));
+  sprites.push_back(BoardSprite("particle_dot", 32, 32, DrawParticleDot));
+  sprites.push_back(BoardSprite("particle_star", 48, 48, DrawParticleStar));
+  SpriteDef bolt = BoardSprite("lightning", 64, 256, DrawLightning);
   // Stretched from the lamp (bottom) to the launcher (top).
   bolt.pivotY = 0.0;
   sprites.push_back(bolt);

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace artgen {
@@ -29,6 +30,17 @@ struct SpriteDef {
   std::array<int, 4> border{0, 0, 0, 0};
   std::function<void(cairo_t*, double, double)> draw;
 };
+
+// A sprite of w x h pixels drawn at the board's scale, centred pivot, no border.
+inline SpriteDef BoardSprite(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
+  SpriteDef def;
+  def.name = std::move(name);
+  def.width = w;
+  def.height = h;
+  def.ppu = kBoardPpu;
+  def.draw = std::move(draw);
+  return def;
+}
 
 // A named group of sprites packed into one atlas picture.
 struct AtlasDef {
