@@ -13,23 +13,6 @@
 
 namespace engine {
 
-namespace {
-
-void LoadAtlases(Renderer& renderer, const std::string& root) {
-  namespace fs = std::filesystem;
-  fs::path art = root.empty() ? fs::path("art") : fs::path(root) / "art";
-  std::error_code ec;
-  if (!fs::is_directory(art, ec)) return;
-  std::vector<fs::path> indexes;
-  for (const auto& entry : fs::directory_iterator(art, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".json") indexes.push_back(entry.path());
-  }
-  std::sort(indexes.begin(), indexes.end());
-  for (const fs::path& index : indexes) renderer.LoadAtlas(index.string());
-}
-
-}  // namespace
-
 bool PreviewTemplate(Engine& engine, const std::string& path) {
   Renderer* renderer = engine.GetSystem<Renderer>();
   if (!renderer) {
@@ -39,7 +22,10 @@ bool PreviewTemplate(Engine& engine, const std::string& path) {
   UISystem* ui = engine.GetSystem<UISystem>();
   if (!ui) ui = &engine.AddSystem<UISystem>();
   TemplateRegistry& templates = ui->templates();
-  if (renderer->SpriteNames().empty()) LoadAtlases(*renderer, templates.resourceRoot());
+  if (renderer->SpriteNames().empty()) {
+    const std::string& root = templates.resourceRoot();
+    renderer->LoadAtlasFolder(root.empty() ? std::string("art") : root + "/art");
+  }
 
   if (!renderer->mainCamera()) {
     GameObject* cam = engine.CreateObject("Main Camera");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -323,6 +324,19 @@ bool Renderer::LoadAtlas(const std::string& indexPath) {
     sprites_[name] = std::move(sprite);
   }
   return true;
+}
+
+int Renderer::LoadAtlasFolder(const std::string& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return 0;
+  std::vector<std::filesystem::path> indexes;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".json") indexes.push_back(entry.path());
+  }
+  std::sort(indexes.begin(), indexes.end());
+  int loaded = 0;
+  for (const auto& index : indexes) loaded += LoadAtlas(index.string()) ? 1 : 0;
+  return loaded;
 }
 
 std::shared_ptr<Sprite> Renderer::GetSprite(std::string_view name) {

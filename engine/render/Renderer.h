@@ -57,6 +57,9 @@ class Renderer : public EngineSystem {
   // Reads an atlas index ({"image": ..., "sprites": {name: {x,y,w,h,pivotX,pivotY,ppu,border}}})
   // and registers its sprites by name. False on a missing or malformed index.
   bool LoadAtlas(const std::string& indexPath);
+  // Loads every atlas index (*.json) of a folder, in name order; returns how many loaded. A missing
+  // folder loads nothing (the caller decides whether that is worth a warning).
+  int LoadAtlasFolder(const std::string& dir);
   // A registered sprite, or nullptr (with one warning per missing name).
   std::shared_ptr<Sprite> GetSprite(std::string_view name);
   bool HasSprite(std::string_view name) const;

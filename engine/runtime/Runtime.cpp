@@ -54,14 +54,7 @@ int LoadAtlases(Engine& engine) {
     Log::Warning("no art found in " + dir.string());
     return 0;
   }
-  std::vector<std::filesystem::path> indexes;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".json") indexes.push_back(entry.path());
-  }
-  std::sort(indexes.begin(), indexes.end());
-  int loaded = 0;
-  for (const auto& index : indexes) loaded += renderer->LoadAtlas(index.string()) ? 1 : 0;
-  return loaded;
+  return renderer->LoadAtlasFolder(dir.string());
 }
 
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {

@@ -11,16 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-SpriteDef MapSprite(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
-  SpriteDef def;
-  def.name = std::move(name);
-  def.width = w;
-  def.height = h;
-  def.ppu = kUiPpu;
-  def.draw = std::move(draw);
-  return def;
-}
-
 // A round level badge; the game writes the level number in the middle.
 void DrawLevelPoint(cairo_t* cr, bool locked, double w, double h) {
   const double c = w / 2;
@@ -120,20 +110,20 @@ void DrawRoadDot(cairo_t* cr, double w, double h) {
 std::vector<SpriteDef> MapSprites() {
   std::vector<SpriteDef> sprites;
   sprites.push_back(
-      MapSprite("map_normal", 120, 124, [](cairo_t* cr, double w, double h) { DrawLevelPoint(cr, false, w, h); }));
+      UiSprite("map_normal", 120, 124, [](cairo_t* cr, double w, double h) { DrawLevelPoint(cr, false, w, h); }));
   sprites.push_back(
-      MapSprite("map_disable", 120, 124, [](cairo_t* cr, double w, double h) { DrawLevelPoint(cr, true, w, h); }));
-  sprites.push_back(MapSprite("map_current", 180, 180, DrawCurrentHalo));
-  SpriteDef arrow = MapSprite("map_current_arrow", 64, 72, DrawCurrentArrow);
+      UiSprite("map_disable", 120, 124, [](cairo_t* cr, double w, double h) { DrawLevelPoint(cr, true, w, h); }));
+  sprites.push_back(UiSprite("map_current", 180, 180, DrawCurrentHalo));
+  SpriteDef arrow = UiSprite("map_current_arrow", 64, 72, DrawCurrentArrow);
   // The arrow points down at the badge: pivot at its tip.
   arrow.pivotY = 0.0;
   sprites.push_back(arrow);
   // Stars fill from the left.
   for (int count = 1; count <= 3; ++count) {
-    sprites.push_back(MapSprite("map_lv" + std::to_string(count), 156, 62,
+    sprites.push_back(UiSprite("map_lv" + std::to_string(count), 156, 62,
                                 [count](cairo_t* cr, double w, double h) { DrawStarRow(cr, count, w, h); }));
   }
-  sprites.push_back(MapSprite("map_road_dot", 32, 28, DrawRoadDot));
+  sprites.push_back(UiSprite("map_road_dot", 32, 28, DrawRoadDot));
   return sprites;
 }
 

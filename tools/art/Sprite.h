@@ -42,6 +42,13 @@ inline SpriteDef BoardSprite(std::string name, int w, int h, std::function<void(
   return def;
 }
 
+// The same at the interface's scale.
+inline SpriteDef UiSprite(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
+  SpriteDef def = BoardSprite(std::move(name), w, h, std::move(draw));
+  def.ppu = kUiPpu;
+  return def;
+}
+
 // A named group of sprites packed into one atlas picture.
 struct AtlasDef {
   std::string name;

@@ -11,16 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-SpriteDef Ui(std::string name, int w, int h, std::function<void(cairo_t*, double, double)> draw) {
-  SpriteDef def;
-  def.name = std::move(name);
-  def.width = w;
-  def.height = h;
-  def.ppu = kUiPpu;
-  def.draw = std::move(draw);
-  return def;
-}
-
 Rgb Darker(Rgb c, double t) { return Mix(c, kBlack, t); }
 Rgb Lighter(Rgb c, double t) { return Mix(c, kWhite, t); }
 
@@ -811,16 +801,16 @@ SpriteDef Sliced(SpriteDef def, std::array<int, 4> border) {
 
 std::vector<SpriteDef> UiSprites() {
   std::vector<SpriteDef> sprites;
-  sprites.push_back(Sliced(Ui("panel", 160, 176, DrawPanel), {60, 76, 60, 60}));
-  sprites.push_back(Sliced(Ui("panel_inner", 96, 96, DrawPanelInner), {32, 32, 32, 32}));
-  sprites.push_back(Sliced(Ui("panel_title", 240, 100, DrawTitleRibbon), {64, 30, 64, 30}));
+  sprites.push_back(Sliced(UiSprite("panel", 160, 176, DrawPanel), {60, 76, 60, 60}));
+  sprites.push_back(Sliced(UiSprite("panel_inner", 96, 96, DrawPanelInner), {32, 32, 32, 32}));
+  sprites.push_back(Sliced(UiSprite("panel_title", 240, 100, DrawTitleRibbon), {64, 30, 64, 30}));
   const std::pair<const char*, Rgb> buttons[] = {{"button_green", kButtonGreen},
                                                  {"button_orange", kButtonOrange},
                                                  {"button_blue", kButtonBlue},
                                                  {"button_grey", Hex(0xB5B0A8)}};
   for (const auto& [name, colour] : buttons) {
     const Rgb c = colour;
-    sprites.push_back(Sliced(Ui(name, 160, 128, [c](cairo_t* cr, double w, double h) { DrawButton(cr, c, w, h); }),
+    sprites.push_back(Sliced(UiSprite(name, 160, 128, [c](cairo_t* cr, double w, double h) { DrawButton(cr, c, w, h); }),
                              {44, 52, 44, 42}));
   }
   struct RoundLook {
@@ -840,41 +830,41 @@ std::vector<SpriteDef> UiSprites() {
   };
   for (const RoundLook& look : rounds) {
     const RoundLook copy = look;
-    sprites.push_back(Ui(look.name, look.size, look.size + 4, [copy](cairo_t* cr, double w, double h) {
+    sprites.push_back(UiSprite(look.name, look.size, look.size + 4, [copy](cairo_t* cr, double w, double h) {
       DrawRoundButton(cr, copy.colour, copy.icon, w, h);
     }));
   }
-  sprites.push_back(Ui("toggle_on", 144, 84, [](cairo_t* cr, double w, double h) { DrawToggle(cr, true, w, h); }));
-  sprites.push_back(Ui("toggle_off", 144, 84, [](cairo_t* cr, double w, double h) { DrawToggle(cr, false, w, h); }));
-  sprites.push_back(Sliced(Ui("slider_track", 96, 40, DrawSliderTrack), {20, 0, 20, 0}));
-  sprites.push_back(Sliced(Ui("slider_fill", 96, 40, DrawSliderFill), {20, 0, 20, 0}));
-  sprites.push_back(Ui("slider_handle", 64, 64, DrawSliderHandle));
+  sprites.push_back(UiSprite("toggle_on", 144, 84, [](cairo_t* cr, double w, double h) { DrawToggle(cr, true, w, h); }));
+  sprites.push_back(UiSprite("toggle_off", 144, 84, [](cairo_t* cr, double w, double h) { DrawToggle(cr, false, w, h); }));
+  sprites.push_back(Sliced(UiSprite("slider_track", 96, 40, DrawSliderTrack), {20, 0, 20, 0}));
+  sprites.push_back(Sliced(UiSprite("slider_fill", 96, 40, DrawSliderFill), {20, 0, 20, 0}));
+  sprites.push_back(UiSprite("slider_handle", 64, 64, DrawSliderHandle));
   sprites.push_back(
-      Ui("star_full", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, true); }));
+      UiSprite("star_full", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, true); }));
   sprites.push_back(
-      Ui("star_empty", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, false); }));
+      UiSprite("star_empty", 128, 128, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 58, false); }));
   sprites.push_back(
-      Ui("star_small", 48, 48, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 21, true); }));
-  sprites.push_back(Ui("gem", 96, 96, DrawGem));
-  sprites.push_back(Ui("life", 96, 96, [](cairo_t* cr, double w, double h) { DrawHeart(cr, w / 2, h / 2 + 2, 40); }));
-  sprites.push_back(Ui("boost_extra", 136, 136, DrawBoostExtra));
-  sprites.push_back(Ui("boost_rainbow", 136, 136, DrawBoostRainbow));
-  sprites.push_back(Ui("boost_aim", 136, 136, DrawBoostAim));
+      UiSprite("star_small", 48, 48, [](cairo_t* cr, double w, double h) { DrawStar(cr, w / 2, h / 2, 21, true); }));
+  sprites.push_back(UiSprite("gem", 96, 96, DrawGem));
+  sprites.push_back(UiSprite("life", 96, 96, [](cairo_t* cr, double w, double h) { DrawHeart(cr, w / 2, h / 2 + 2, 40); }));
+  sprites.push_back(UiSprite("boost_extra", 136, 136, DrawBoostExtra));
+  sprites.push_back(UiSprite("boost_rainbow", 136, 136, DrawBoostRainbow));
+  sprites.push_back(UiSprite("boost_aim", 136, 136, DrawBoostAim));
   for (int tier = 0; tier < 5; ++tier) {
     const PraiseLook look = kPraise[tier];
-    sprites.push_back(Ui("praise_" + std::to_string(tier), 640, 240,
+    sprites.push_back(UiSprite("praise_" + std::to_string(tier), 640, 240,
                          [look](cairo_t* cr, double w, double h) { DrawPraise(cr, look, w, h); }));
   }
-  sprites.push_back(Ui("logo_bg", 960, 560, DrawLogoBackground));
-  sprites.push_back(Ui("red_dot", 40, 40, DrawRedDot));
-  sprites.push_back(Ui("icon_lock", 64, 64, DrawLock));
-  sprites.push_back(Ui("lamp_frame", 96, 128, DrawLampFrame));
+  sprites.push_back(UiSprite("logo_bg", 960, 560, DrawLogoBackground));
+  sprites.push_back(UiSprite("red_dot", 40, 40, DrawRedDot));
+  sprites.push_back(UiSprite("icon_lock", 64, 64, DrawLock));
+  sprites.push_back(UiSprite("lamp_frame", 96, 128, DrawLampFrame));
   for (const BallColour& colour : kBallColours) {
     const Tint tint = colour.tint;
-    sprites.push_back(Ui("lamp_fill_" + std::string(colour.name), 96, 128,
+    sprites.push_back(UiSprite("lamp_fill_" + std::string(colour.name), 96, 128,
                          [tint](cairo_t* cr, double w, double h) { DrawLampFill(cr, tint, w, h); }));
   }
-  sprites.push_back(Ui("lamp_light", 160, 160, DrawLampLight));
+  sprites.push_back(UiSprite("lamp_light", 160, 160, DrawLampLight));
   return sprites;
 }
 
