@@ -17,6 +17,7 @@ const char* UsageText() {
          "  --level N            open level N directly\n"
          "  --scene NAME         open a registered scene by name (Menu, Empty, ArtSheet)\n"
          "  --template PATH      show one screen template alone (a resource path or a file)\n"
+         "  --autoplay           the bot plays --level N to its end and prints a JSON report line\n"
          "  --help               this text\n";
 }
 
@@ -66,6 +67,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--window needs WIDTHxHEIGHT (64..8192), not \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--template") {
       if (!value(o.templatePath)) return std::nullopt;
     } else if (a == "--scene") {
@@ -83,6 +86,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "unknown flag \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (o.autoplay && o.level == 0) {
+    error = "--autoplay needs --level N";
+    return std::nullopt;
   }
   if (!o.screenshot.empty() && !afterGiven) o.after = 1;
   return o;

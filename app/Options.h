@@ -20,6 +20,7 @@ struct Options {
   int level = 0;  // open this level directly (0: the title)
   std::string scene;     // open this scene instead of the title
   std::string templatePath;  // show one screen template alone
+  bool autoplay = false;     // the bot plays --level and prints its report
   bool help = false;
 };
 

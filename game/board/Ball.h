@@ -128,6 +128,10 @@ class Ball : public engine::Component {
   bool checkNearestBall(std::vector<engine::Ref<Ball>>& L);
   // Releases the ball to fall under gravity (once).
   void StartFall();
+  // After a win: the ball flies up towards a random point (k, 2) with its colliders off, is tagged
+  // "Destroy" and 0.6 s later is destroyed for exactly score points (with flag).
+  void PushBallAFterWin(int score, bool flag);
+  static constexpr float kWinThrowSeconds = 0.6f;
   // Refreshes nearBalls: the balls within 0.5, at most 8.
   void connectNearBalls();
   // Light and cloud balls within 0.5 react while the game is Playing.

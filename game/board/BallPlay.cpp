@@ -328,6 +328,43 @@ void Ball::StartFall() {
   falling = true;
 }
 
+namespace {
+
+engine::Routine DestroyThrown(engine::Ref<Ball> ball, bool flag, int score) {
+  co_await engine::Seconds(Ball::kWinThrowSeconds);
+  if (Ball* b = ball.get()) b->destroy(false, {}, {}, flag, score);
+}
+
+}  // namespace
+
+void Ball::PushBallAFterWin(int score, bool flag) {
+  PlayBoardSound("bubble_cannon");
+  if (engine::BoxCollider2D* box = boxCollider()) {
+    box->SetOffset({0, 0});
+    box->SetSize({0.5f, 0.5f});
+    box->SetEnabled(false);
+  }
+  if (engine::CircleCollider2D* circle = circleCollider()) circle->SetEnabled(false);
+  const int k = engine().random().Range(-3, 3);
+  target = {static_cast<float>(k), 2, 0};
+  targetBall.Reset();
+  setTarget = true;
+  startTime = static_cast<float>(engine().time().time);
+  // A launcher ball has no body yet: give it one so the throw is seen, not only scored.
+  engine::Rigidbody2D* body = rb.get();
+  if (!body) {
+    body = GetComponent<engine::Rigidbody2D>();
+    if (!body) body = gameObject().AddComponent<engine::Rigidbody2D>();
+    body->SetGravityScale(0);
+    rb = body;
+  }
+  const engine::Vec2 from = transform().position().xy();
+  body->SetVelocity((target.xy() - from) / kWinThrowSeconds);
+  body->AddForce((target - dropTarget).xy());
+  gameObject().SetTag("Destroy");
+  StartRoutine(DestroyThrown(this, flag, score));
+}
+
 void Ball::ExecutePowerup(std::function<void()> callback) {
   mainscript* s = Session();
   if (executed || !square || !s || powerUp_ == Powerups::NONE) {

@@ -92,7 +92,8 @@ void Square::Refill() {
       case SlotKind::Catapult: {
         Square* next = boxSecond.get();
         Ball* ball = next ? next->Busy() : nullptr;
-        if (ball && status == GameState::Playing) {
+        // Also while the win throws the launcher's balls: the sequence waits for this slot to refill.
+        if (ball && (status == GameState::Playing || status == GameState::WinProccess)) {
           if (auto* mover = ball->GetComponent<bouncer>()) mover->bounceToCatapult(here);
           session->lauchingBall = ball;
           if (engine::SpriteRenderer* sr = ball->sprite()) sr->sortingOrder += Ball::kCatapultOrderBoost;

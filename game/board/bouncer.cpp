@@ -5,6 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/board/Ball.h"
 #include "game/board/Square.h"
+#include "game/board/creatorBall.h"
 #include "game/play/BoostVariables.h"
 #include "game/play/GameEvent.h"
 #include "game/play/mainscript.h"
@@ -50,4 +51,10 @@ void bouncer::newBall() {
   engine::GameObject* catapult = session ? session->boxCatapult.get() : nullptr;
   Square* slot = catapult ? catapult->GetComponent<Square>() : nullptr;
   if (slot && slot->aim_boost_effect) slot->aim_boost_effect->SetActive(true);
+}
+
+void bouncer::dropDown() {
+  engine::Vec3 to = transform().position();
+  to.y -= creatorBall::kRowHeight;
+  engine::tween::Move(gameObject(), to, kMoveSeconds).SetEase(engine::Ease::Linear);
 }

@@ -16,6 +16,8 @@ class bouncer : public engine::Component {
   // End of the move to the catapult: the ball is ready to shoot; the aim-boost effect shows while the
   // aim boost is on.
   void newBall();
+  // The row drop: the ball moves one row down over the move time.
+  void dropDown();
 
   engine::Vec3 tempPosition;
   engine::Vec3 targetPrepare;

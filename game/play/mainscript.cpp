@@ -8,6 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Layers.h"
+#include "engine/platform/Preferences.h"
+#include "engine/runtime/Platform.h"
+#include "engine/tween/Tweens.h"
+#include "game/board/bouncer.h"
 #include "game/board/Ball.h"
 #include "game/board/BoardSound.h"
 #include "game/board/LevelData.h"
@@ -15,6 +19,7 @@
 #include "game/board/Square.h"
 #include "game/board/creatorBall.h"
 #include "game/play/GameEvent.h"
+#include "game/progress/InitScript.h"
 
 engine::Ref<mainscript> mainscript::Instance;
 int mainscript::Score = 0;
@@ -45,8 +50,11 @@ void mainscript::Awake() {
   };
   LevelData::SetSessionLink(std::move(link));
 
+  if (GameEvent::Links().CountLevel) GameEvent::Links().CountLevel();
+  if (!InitScript::Instance) gameObject().AddComponent<InitScript>();
   StopControl = false;
   animTable.clear();
+  if (GameEvent::Links().ApplyStoredSound) GameEvent::Links().ApplyStoredSound();
   boxCatapult = engine().Find("boxCatapult");
   boxSecond = engine().Find("boxSecond");
   boxFirst = engine().Find("boxFirst");
@@ -57,6 +65,13 @@ void mainscript::Awake() {
 
 void mainscript::Start() {
   Score = 0;
+  if (auto* platform = engine().GetSystem<engine::Platform>()) {
+    engine::Preferences& store = platform->preferences();
+    noSound = store.GetInt("noSound") == 1;
+    // A level in play has not been won.
+    store.SetInt("Won", 0);
+    store.Save();
+  }
   if (!creatorBall) {
     if (engine::GameObject* creator = engine().Find("Creator")) creatorBall = creator->GetComponent<::creatorBall>();
   }
@@ -176,5 +191,66 @@ void mainscript::CheckBallsBorderCross() {
   std::vector<engine::GameObject*> children = balls->children();
   for (engine::GameObject* child : children) {
     if (Ball* b = child->GetComponent<Ball>()) b->CheckBallCrossedBorder();
+  }
+}
+
+void mainscript::dropUp() {
+  if (dropingDown) return;
+  ::creatorBall* builder = creatorBall.get();
+  engine::GameObject* meshes = engine().Find("-Meshes");
+  if (!builder || !meshes) return;
+  builder->AddMesh();
+  dropingDown = true;
+  engine::Ref<mainscript> self = this;
+  engine::tween::LocalMoveY(*meshes, meshes->transform().localPosition().y + 0.5f, 0.3f)
+      .SetEase(engine::Ease::Linear)
+      .OnComplete([self] {
+        if (mainscript* s = self.get()) s->OnMoveFinished();
+      });
+}
+
+void mainscript::dropDown() {
+  dropingDown = true;
+  for (engine::GameObject* object : engine().FindGameObjectsWithTag("Ball")) {
+    if (object->layer() != engine::kLayerBall) continue;
+    if (auto* mover = object->GetComponent<bouncer>()) mover->dropDown();
+  }
+  if (::creatorBall* builder = creatorBall.get()) builder->createRow(0);
+}
+
+namespace {
+
+engine::Routine Timer(float sec, bool dowhile, std::function<void()> callback) {
+  if (dowhile) {
+    if (callback) callback();
+    co_await engine::Seconds(sec);
+  } else {
+    co_await engine::Seconds(sec);
+    if (callback) callback();
+  }
+}
+
+}  // namespace
+
+engine::RoutineId mainscript::ExtraTimer(float sec, bool dowhile, std::function<void()> callback) {
+  return StartRoutine(Timer(sec, dowhile, std::move(callback)));
+}
+
+engine::Routine mainscript::ShowArrows() {
+  for (;;) {
+    co_await engine::Seconds(kHintEverySeconds);
+    engine::GameObject* hint = arrows.get();
+    if (!hint || GameEvent::Status() != GameState::Playing) continue;
+    hint->SetActive(true);
+    co_await engine::Seconds(kHintShowSeconds);
+    if (engine::GameObject* still = arrows.get()) still->SetActive(false);
+  }
+}
+
+engine::Routine mainscript::CheckColors() {
+  GetColorsInGame();
+  for (;;) {
+    co_await engine::NextFrame();
+    SetColorsForNewBall();
   }
 }

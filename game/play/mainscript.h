@@ -115,6 +115,10 @@ class mainscript : public engine::Component {
   void GetColorsInGame();
   // Every board ball on layer "Ball" refreshes its touching neighbours (nearBalls).
   void connectNearBallsGlobal();
+  // The launcher swap: the catapult ball changes places with the second slot's, or with the extra-ball
+  // boost rotates through three slots (second -> catapult -> third -> second). Nothing when the
+  // catapult ball carries a power-up or the second slot is empty.
+  void ChangeBoost();
   // Gives the ball in the catapult that power-up.
   void SetPower(Powerups powerup);
   // Subscriber of the destroyed-ball event, also called by the board scroll: starts the blocker
@@ -127,6 +131,25 @@ class mainscript : public engine::Component {
   void CheckBallsBorderCross();
   // Every child of Balls except "centerball" ones is destroyed.
   void destroyAllballs();
+
+  // Row utilities (not used by the game's own flow). dropUp: unless a drop runs, a new cell row is
+  // added below and "-Meshes" moves up 0.5 over 0.3 s; OnMoveFinished ends it. dropDown: every board
+  // ball moves one row down and row 0 fills with new random balls.
+  void dropUp();
+  void dropDown();
+  void OnMoveFinished() { dropingDown = false; }
+  // Calls back after sec, or with dowhile at once and then waits sec.
+  engine::RoutineId ExtraTimer(float sec, bool dowhile, std::function<void()> callback);
+  // The hint: every 30 s while Playing the arrows show for 3 s. Started by a scene that has arrows.
+  engine::Routine ShowArrows();
+  static constexpr float kHintEverySeconds = 30;
+  static constexpr float kHintShowSeconds = 3;
+  // Every frame the colours on the board, from the second frame on after the catapult's refresh.
+  engine::Routine CheckColors();
+  // Hint arrows shown by ShowArrows; none unless the scene binds them.
+  engine::Ref<engine::GameObject> arrows;
+  // The preference "noSound" was 1 at the start.
+  bool noSound = false;
 
   // Pops b one ball per physics step, each scoring one step higher (2x, 3x ...); callback after the
   // last destroy. speed is not used.

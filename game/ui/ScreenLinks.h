@@ -45,6 +45,14 @@ struct ScreenLinks {
   std::function<void(engine::Rect screenRect, const std::string& placement)> ShowNative;
   std::function<void()> HideNative;
   std::function<bool()> IsVideoReady;
+  // Plays a rewarded video; onWatched runs only when it was watched to the end.
+  std::function<void(std::function<void()> onWatched)> ShowVideoAds;
+  // An interstitial ad for a placement ("pause", "complete").
+  std::function<void(const std::string& placement)> ShowInterAds;
+  // Points of the ad bonus on the complete screen (remote-configured); 0 when unset.
+  std::function<int()> AdAddScore;
+  // The platform's share sheet: text, second text, link.
+  std::function<void(const std::string& text, const std::string& text2, const std::string& url)> Share;
   // Seconds left of the ad pause bought or rewarded; 0 when none.
   std::function<float()> NoPayAdsTime;
 

@@ -1,5 +1,9 @@
 #include "game/ui/UIRoot.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/RectTransform.h"
@@ -262,8 +266,38 @@ engine::Ref<engine::RectTransform> AddEdge(engine::Engine& engine, const std::st
 
 }  // namespace
 
+namespace {
+
+struct Registrar {
+  std::string probe;
+  std::function<void(engine::TemplateRegistry&)> fn;
+};
+
+std::vector<Registrar>& Registrars() {
+  static std::vector<Registrar> registrars;
+  return registrars;
+}
+
+void RunRegistrars(engine::TemplateRegistry& r) {
+  for (Registrar& reg : Registrars()) {
+    if (!r.HasBehaviour(reg.probe)) reg.fn(r);
+  }
+}
+
+}  // namespace
+
+void AddScreenRegistrar(std::string probe, std::function<void(engine::TemplateRegistry&)> registrar) {
+  for (const Registrar& reg : Registrars()) {
+    if (reg.probe == probe) return;
+  }
+  Registrars().push_back({std::move(probe), std::move(registrar)});
+}
+
 void RegisterScreens(engine::TemplateRegistry& r) {
-  if (r.HasBehaviour("LevelBoard")) return;
+  if (r.HasBehaviour("LevelBoard")) {
+    RunRegistrars(r);
+    return;
+  }
   r.RegisterBehaviour<ZynUI::UIBehaviour>("UIBehaviour");
   r.RegisterBehaviour<LoadBoard>("LoadBoard");
   r.RegisterBehaviour<MainBoard>("MainBoard");
@@ -277,6 +311,7 @@ void RegisterScreens(engine::TemplateRegistry& r) {
   r.RegisterBehaviour<WaitingDialog>("WaitingDialog");
   RegisterComponents(r);
   RegisterQueries();
+  RunRegistrars(r);
 }
 
 GameObject* AddUI(engine::Engine& engine) {

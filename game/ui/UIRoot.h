@@ -10,6 +10,9 @@
 // The modules sort in that order (each instance 20 orders above the last), so the loading board covers
 // every menu, toasts show over the loading board and the fade over everything.
 
+#include <functional>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -60,7 +63,11 @@ inline constexpr int kEdgeOrder = 7000;
 // tables as the templates' text lookup) and points the client's start-up hooks at the loading board and
 // the title screen. Call it from the "Menu" scene before the boot. Returns the root.
 engine::GameObject* AddUI(engine::Engine& engine);
-// The screens' behaviours and the interface's template components (idempotent).
+// The screens' behaviours and the interface's template components (idempotent), then every added
+// registrar's.
 void RegisterScreens(engine::TemplateRegistry& registry);
+// Screen libraries built on this one (results, boosts, settings) add their behaviours here. At each
+// RegisterScreens a registrar runs unless the registry already has its behaviour named probe.
+void AddScreenRegistrar(std::string probe, std::function<void(engine::TemplateRegistry&)> registrar);
 
 }  // namespace GameUI
