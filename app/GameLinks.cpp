@@ -5,7 +5,11 @@
 #include "game/board/BoardSound.h"
 #include "game/board/LevelData.h"
 #include "game/client/Client.h"
+#include "game/play/GameEvent.h"
 #include "game/play/mainscript.h"
+#include "game/ui/GameBoard.h"
+#include "game/ui/GameUIInterface.h"
+#include "game/ui/audio/AudioSettings.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/audio/AudioManager.h"
@@ -24,6 +28,15 @@ void LinkGame() {
   screens.PlayGameMusic = [] {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayGameMusic();
   };
+
+  OutcomeLinks& outcome = GameEvent::Links();
+  outcome.Praise = [](int value) {
+    if (GameUI::GameBoard* board = GameUI::GameBoard::Ins) board->SetEffect(value);
+  };
+  outcome.CountLevel = [] {
+    if (GameUI::LevelCounter* counter = GameUI::LevelCounter::Ins) ++counter->levelsCounted;
+  };
+  outcome.ApplyStoredSound = [](engine::Engine& engine) { GameUI::AudioSettings::ApplyStoredSound(engine); };
 
   SetBoardSoundPlayer([](std::string_view clip) {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayNamed(clip);

@@ -52,7 +52,7 @@ struct OutcomeLinks {
   // A game screen was created (the process-wide level counter).
   std::function<void()> CountLevel;
   // Applies the stored sound setting to the effects player and the mixer.
-  std::function<void()> ApplyStoredSound;
+  std::function<void(engine::Engine& engine)> ApplyStoredSound;
 };
 
 // Bonus points of the c-th ball thrown after a win (c from 1): 10, 15 from the 4th, 20 from the 7th,

@@ -54,7 +54,7 @@ void mainscript::Awake() {
   if (!InitScript::Instance) gameObject().AddComponent<InitScript>();
   StopControl = false;
   animTable.clear();
-  if (GameEvent::Links().ApplyStoredSound) GameEvent::Links().ApplyStoredSound();
+  if (GameEvent::Links().ApplyStoredSound) GameEvent::Links().ApplyStoredSound(engine());
   boxCatapult = engine().Find("boxCatapult");
   boxSecond = engine().Find("boxSecond");
   boxFirst = engine().Find("boxFirst");

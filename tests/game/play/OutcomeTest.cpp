@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "tests/game/play/PlayKit.h"
@@ -122,6 +123,24 @@ TEST_F(Outcome, TwoTimersAfterCloseBothEndInPlaying) {
   board().host().RunFor(0.5f);
   // The second timer ends now and hands the board back once more.
   EXPECT_EQ(GameEvent::Status(), GameState::Playing);
+}
+
+// A shipped level won at once: first its board falls into the pots, then the moves left fly off the
+// launcher one by one, each popping for its bonus. Pictures of both, to be looked at.
+TEST_F(Outcome, PicturesOfAWinOnAShippedBoard) {
+  ASSERT_TRUE(board().Open(12));
+  ASSERT_TRUE(board().Ready());
+  const std::filesystem::path dir(FIZZ_SCREEN_DIR);
+  std::filesystem::create_directories(dir);
+  GameEvent::SetStatus(GameState::WinProccess);
+  board().host().RunFor(2.3f);
+  EXPECT_FALSE(board().engine().FindGameObjectsWithTag("Destroy").empty());
+  ASSERT_TRUE(board().host().Screenshot((dir / "win_falling.png").string()));
+  ASSERT_TRUE(board().host().RunUntil([] { return GameEvent::Instance->winBonuses.size() >= 3; }, 10));
+  board().host().RunFor(0.25f);
+  ASSERT_TRUE(board().host().Screenshot((dir / "win_throws.png").string()));
+  ASSERT_TRUE(RunToWinMenu());
+  EXPECT_FLOAT_EQ(LevelData::LimitAmount(), 0);
 }
 
 }  // namespace
