@@ -9,7 +9,11 @@
 #include "engine/core/Log.h"
 #include "game/play/BoostVariables.h"
 #include "game/play/GameEvent.h"
+#include "game/play/StatusListeners.h"
 #include "game/play/mainscript.h"
+#include "engine/platform/Preferences.h"
+#include "engine/runtime/Platform.h"
+#include "engine/testing/TestHost.h"
 
 namespace {
 
@@ -79,3 +83,55 @@ TEST_F(GameEventTest, ASecondMachineOrSessionRemovesItself) {
 }
 
 }  // namespace
+
+// The status listeners around the machine, on a host with a preferences store and scenes.
+TEST(GameEventScene, MapClearsWonAndIsHeardAndOnlyAMapSceneSetsIt) {
+  engine::TestHost host;
+  engine::Engine& engine = host.engine();
+  engine.RegisterScene("map", [](engine::Engine& e) { e.CreateObject("Main")->AddComponent<GameEvent>(); });
+  engine.RegisterScene("Empty", [](engine::Engine& e) { e.CreateObject("Main")->AddComponent<GameEvent>(); });
+  GameEvent::InstallSceneHook(engine);
+  engine::Preferences& prefs = engine.GetSystem<engine::Platform>()->preferences();
+  prefs.SetInt("Won", 1);
+  int heard = 0;
+  const int id = GameEvent::AddMapStateListener([&heard] { ++heard; });
+
+  ASSERT_TRUE(host.LoadScene("Empty"));
+  host.Step(2);
+  EXPECT_EQ(GameEvent::Status(), GameState::Loading);
+  EXPECT_EQ(prefs.GetInt("Won"), 1);
+
+  ASSERT_TRUE(host.LoadScene("map"));
+  host.Step(2);
+  EXPECT_EQ(GameEvent::Status(), GameState::Map);
+  EXPECT_EQ(prefs.GetInt("Won"), 0);
+  EXPECT_EQ(heard, 1);
+  GameEvent::RemoveListener(id);
+}
+
+TEST_F(GameEventTest, TheMenuListenerAndTheBanners) {
+  int leaderboard = 0;
+  MenuManager::OnMenuLeadboard = [&leaderboard] { ++leaderboard; };
+  engine::GameObject* pause = engine_.CreateObject("MenuPause");
+  pause->SetActive(false);
+  auto* menu = engine_.CreateObject("MenuManager")->AddComponent<MenuManager>();
+  menu->MenuPause = pause;
+  for (GameState s : {GameState::PlayMenu, GameState::Playing, GameState::GameOver, GameState::WinMenu}) {
+    GameEvent::SetStatus(s);
+  }
+  EXPECT_EQ(leaderboard, 3);
+  GameEvent::SetStatus(GameState::Pause);
+  EXPECT_TRUE(pause->activeSelf());
+
+  GameEvent::SetStatus(GameState::WinBanner);
+  engine_.CreateObject("PreWinBanner")->AddComponent<PreWinBanner>()->Stop();
+  EXPECT_EQ(GameEvent::Status(), GameState::WinMenu);
+
+  engine::GameObject* perfect = engine_.CreateObject("Perfect");
+  perfect->AddComponent<Perfect>();
+  for (int i = 0; i < 95; ++i) engine_.Step(0.02f);
+  EXPECT_TRUE(perfect->activeSelf());
+  for (int i = 0; i < 10; ++i) engine_.Step(0.02f);
+  EXPECT_FALSE(perfect->activeSelf());
+  MenuManager::OnMenuLeadboard = {};
+}
