@@ -167,6 +167,8 @@ Clip AudioManager::Named(std::string_view name) {
     }
   }
   if (name.empty()) return nullptr;
+  // A resource path ("Audio/Audio_BtnClick") is loaded as it is; a bare name comes from the sound folder.
+  if (name.find('/') != std::string_view::npos) return AudioClips::Load(engine(), name);
   return AudioClips::Load(engine(), std::string(kFolder) + std::string(name));
 }
 

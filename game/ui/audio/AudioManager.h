@@ -95,8 +95,9 @@ class AudioManager final : public engine::Component {
   void VideoPlayStart();
   void VideoPlayCancel();
 
-  // The catalogue clip called `name`: a field name (a list field gives its first clip), or a generated
-  // file name such as "swish_2" or "wall_tick" (loaded from "Audio/<name>"). nullptr when there is none.
+  // The catalogue clip called `name`: a field name (a list field gives its first clip), a generated
+  // file name such as "swish_2" or "wall_tick" (loaded from "Audio/<name>"), or a resource path such as
+  // "Audio/Audio_BtnClick" (what the screens pass). nullptr when there is none.
   Clip Named(std::string_view name);
   // Plays a clip once on the effects player like SfxPlayer->Play, but a missing clip logs a warning
   // instead of throwing: for callers whose own work must go on (spending gems, the board).

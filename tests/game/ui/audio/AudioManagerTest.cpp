@@ -220,7 +220,10 @@ TEST_F(AudioTest, NamedSoundsCoverFieldsListsAndGeneratedFiles) {
                                                        {"swish_2", "swish_2"},
                                                        {"coins", "coins"},
                                                        {"wall_tick", "wall_tick"},
-                                                       {"combo", "combo_1"}};
+                                                       {"combo", "combo_1"},
+                                                       // The screens name their click by its resource path.
+                                                       {"Audio/Audio_BtnClick", "Audio_BtnClick"},
+                                                       {"Audio/swish_2", "swish_2"}};
   for (const auto& [name, file] : cases) {
     ASSERT_TRUE(h.audio->PlayNamed(name)) << name;
     EXPECT_EQ(h.NamesOn(h.Sfx()).back(), file) << name;
@@ -228,6 +231,8 @@ TEST_F(AudioTest, NamedSoundsCoverFieldsListsAndGeneratedFiles) {
   engine::LogCapture log;
   EXPECT_FALSE(h.audio->PlayNamed("no_such_sound"));
   EXPECT_FALSE(h.audio->PlayNamed(""));
+  EXPECT_FALSE(h.audio->PlayNamed("Audio/no_such_sound"));
+  EXPECT_FALSE(h.audio->PlayNamed("../Audio/coins"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no_such_sound"));
 }
 
