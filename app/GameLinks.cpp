@@ -10,6 +10,9 @@
 #include "game/ui/GameBoard.h"
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/audio/AudioSettings.h"
+#include "game/ui/boost/InstallBoosts.h"
+#include "game/ui/outcome/InstallOutcome.h"
+#include "game/ui/settings/InstallSettings.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/audio/AudioManager.h"
@@ -17,6 +20,9 @@
 namespace app {
 
 void LinkGame() {
+  GameUI::InstallSettings();
+  GameUI::InstallBoosts();
+  GameUI::InstallOutcome();
   GameUI::ScreenLinks& screens = GameUI::Links();
   screens.PlayEffect = [](const std::string& clip) {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayNamed(clip);

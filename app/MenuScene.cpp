@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "game/client/Boot.h"
+#include "game/play/GameEvent.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/audio/InstallAudio.h"
 
@@ -22,6 +23,7 @@ void BuildMenuScene(engine::Engine& engine) {
   GameUI::InstallAudio(engine);
   GameUI::AddUI(engine);
   GameClient::AddBoot(engine);
+  GameEvent::InstallSceneHook(engine);
 }
 
 }  // namespace app

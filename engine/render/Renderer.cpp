@@ -168,6 +168,8 @@ struct Renderer::Impl {
       std::size_t nl = text.find('\n', start);
       if (nl == std::string_view::npos) nl = text.size();
       std::string_view para = text.substr(start, nl - start);
+      // Text tables break lines with "\r\n"; the carriage return has no glyph.
+      if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
       if (maxWidth <= 0) {
         lines.emplace_back(para);
       } else {

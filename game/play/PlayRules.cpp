@@ -26,6 +26,7 @@
 #include "game/board/bouncer.h"
 #include "game/board/creatorBall.h"
 #include "game/play/GameEvent.h"
+#include "game/play/LauncherSwap.h"
 #include "game/play/Pot.h"
 #include "game/play/mainscript.h"
 
@@ -110,6 +111,7 @@ engine::GameObject* BuildBubbleExplosion(engine::Engine& e) {
 
 void mainscript::InstallPlayRules() {
   RulesOn() = true;
+  InstallLauncherSwap();
   Ball::AfterStopBallHook() = [](Ball& b) { b.AfterStopBallRules(); };
   static bool extensionAdded = false;
   if (extensionAdded) return;

@@ -148,6 +148,11 @@ TEST_F(RenderFixture, TextIsDrawnWithCjkGlyphs) {
   Vec2 wrapped = renderer->MeasureText("one two three four five six", TextStyle{.size = 20, .wrap = true}, 60);
   EXPECT_GT(wrapped.y, 3 * 20);
   EXPECT_LE(wrapped.x, 60);
+  // A "\r\n" break is a line break, not a glyph at the end of the line.
+  const Vec2 unix = renderer->MeasureText("Level\ndone", style);
+  const Vec2 dos = renderer->MeasureText("Level\r\ndone", style);
+  EXPECT_EQ(dos.x, unix.x);
+  EXPECT_EQ(dos.y, unix.y);
 }
 
 }  // namespace
