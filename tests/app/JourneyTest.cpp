@@ -28,6 +28,10 @@
 #include "game/ui/Modules.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/GameUIInterface.h"
+#include "game/ui/outcome/BuyExtraBallsDialog.h"
+#include "game/ui/outcome/MenuComplete.h"
+#include "game/board/LevelEditorBase.h"
+#include <string>
 
 namespace {
 
@@ -150,9 +154,26 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   TearDownProgram();
 }
 
-// First run -> map -> level 1 won by two real shots (a small fixture level with two pets) -> the
-// result recorded -> the map shows the stars and offers level 2 -> a restart shows them still.
-TEST(Journey, ALevelWonByShotsShowsItsStarsOnTheMapAfterARestart) {
+template <class T>
+T* Shown() {
+  return GameUI::ModMenu::Ins ? GameUI::ModMenu::Ins->gameObject().GetComponentInChildren<T>() : nullptr;
+}
+
+// Waits for the complete screen to finish counting; its score text then shows the session's score.
+bool CompleteScreenCounted(engine::TestHost& host) {
+  return host.RunUntil(
+      [] {
+        GameUI::MenuComplete* done = Top<GameUI::MenuComplete>();
+        return done && done->score && done->score->text == std::to_string(mainscript::Score);
+      },
+      30);
+}
+
+// First run -> map -> level 1 won by two real shots (a small fixture level with two pets): the win
+// throws the moves left for bonus points, the complete screen counts up to the score and the result
+// is recorded with three stars -> Next -> level 2 lost on its only move -> extra balls bought with
+// gems -> won -> recorded with two stars -> the map -> a restart shows both results still.
+TEST(Journey, WinThreeStarsThenLoseBuyExtraBallsAndWinAndTheMapKeepsItAll) {
   std::string dir = (std::filesystem::temp_directory_path() / "fizz-journey-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const char* source = std::getenv("FIZZ_SOURCE");  // set by CTest
@@ -179,24 +200,54 @@ TEST(Journey, ALevelWonByShotsShowsItsStarsOnTheMapAfterARestart) {
     EXPECT_EQ(LevelData::GetTargetCount(), 1);
     ShootAt(host, ItemColor::BLUE, 1, 7);
     ASSERT_TRUE(host.RunUntil([] { return GameEvent::Status() == GameState::WinProccess; }, 8));
-    EXPECT_EQ(LevelData::GetTargetCount(), 2);
-    const int score = mainscript::Score;
-    const int stars = mainscript::Instance->stars;
-    EXPECT_GE(stars, 1);
 
-    // The win sequence and the complete screen come with the outcome work: record the result through
-    // the entry points they call, then leave with the next level offered.
-    InitScript::AddLife(1);
-    GameClient::Client::Ins->Game->WinLevel(1, stars, score);
-    GameUI::UI::Ins->uiInterface->ExitGame(true);
+    // Three moves left and the ball still waiting: 10 + 10 + 10 + 15 on top, enough for three stars.
+    ASSERT_TRUE(host.RunUntil([] { return GameEvent::Status() == GameState::WinMenu; }, 20));
+    EXPECT_EQ(mainscript::Score, 165);
+    EXPECT_EQ(GameClient::Client::Ins->Game->GetLevelStar(1), 3);
+    EXPECT_EQ(GameClient::Client::Ins->Game->Stamina.NowValue(), 5);  // the win gives the life back
+    ASSERT_TRUE(CompleteScreenCounted(host));
+    EXPECT_EQ(Top<GameUI::MenuComplete>()->score->text, "165");
+
+    TapOn(host, Top<GameUI::MenuComplete>()->gameObject().FindChild("Panel/Next"));
     ASSERT_TRUE(host.RunUntil(
         [&] { return host.engine().activeSceneName() == "Empty" && Top<GameUI::MenuPlay>() && GameUI::ModLoad::Ins->Empty(); },
         3));
     EXPECT_EQ(Top<GameUI::MenuPlay>()->levelIndex, 2);
     map = GameRunMap();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->Point(1)->starCount, stars);
+    EXPECT_EQ(map->Point(1)->starCount, 3);
     EXPECT_FALSE(map->Point(2)->isLock);
+
+    // Level 2 has two moves: the red pet and a stray ball are not enough.
+    const int gems = GameClient::Client::Ins->Game->Gems;
+    TapOn(host, Top<GameUI::MenuPlay>()->gameObject().FindChild("Panel/Play"));
+    ASSERT_TRUE(host.RunUntil([&] { return host.engine().activeSceneName() == "Game" && creatorBall::Instance; }, 5));
+    ASSERT_TRUE(ReadyToShoot(host));
+    ShootAt(host, ItemColor::RED, 1, 2);
+    ASSERT_TRUE(ReadyToShoot(host));
+    ShootAt(host, ItemColor::GREEN, 0, 5);
+    ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::BuyExtraBallsDialog>() != nullptr; }, 8));
+    EXPECT_EQ(GameEvent::Status(), GameState::PreFailed);
+    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    TapOn(host, Top<GameUI::BuyExtraBallsDialog>()->gameObject().FindChild("Panel/Buy"));
+    EXPECT_EQ(GameClient::Client::Ins->Game->Gems, gems - LevelEditorBase::THIS->FailedCost);
+    EXPECT_EQ(LevelData::LimitAmount(), LevelEditorBase::THIS->ExtraFailedMoves);
+    ASSERT_TRUE(ReadyToShoot(host));
+    ShootAt(host, ItemColor::BLUE, 1, 7);
+    ASSERT_TRUE(host.RunUntil([] { return GameEvent::Status() == GameState::WinMenu; }, 20));
+    // 120 from the pets, then four moves and the waiting ball thrown: 10 + 10 + 10 + 15 + 15, and 10
+    // for the stray ball caught by a pot as the board falls.
+    EXPECT_EQ(mainscript::Score, 190);
+    EXPECT_EQ(GameClient::Client::Ins->Game->GetLevelStar(2), 2);
+    EXPECT_EQ(GameClient::Client::Ins->Game->GetLevelInfo(2)->Score, mainscript::Score);
+    ASSERT_TRUE(CompleteScreenCounted(host));
+    EXPECT_EQ(Top<GameUI::MenuComplete>()->score->text, "190");
+    TapOn(host, Top<GameUI::MenuComplete>()->gameObject().FindChild("Panel/Map"));
+    ASSERT_TRUE(host.RunUntil(
+        [&] { return host.engine().activeSceneName() == "Empty" && Top<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); },
+        3));
+    EXPECT_FALSE(host.log().Contains(engine::LogLevel::Exception, ""));
   }
   TearDownProgram();
   {
@@ -204,9 +255,9 @@ TEST(Journey, ALevelWonByShotsShowsItsStarsOnTheMapAfterARestart) {
     SetUpProgram(again);
     ASSERT_TRUE(OpenMap(again));
     GameUI::LevelBoard* map = Top<GameUI::LevelBoard>();
-    EXPECT_EQ(GameClient::Client::Ins->Game->GetLevelStar(1), map->Point(1)->starCount);
-    EXPECT_GE(map->Point(1)->starCount, 1);
-    EXPECT_TRUE(map->Point(2)->isCurrent());
+    EXPECT_EQ(map->Point(1)->starCount, 3);
+    EXPECT_EQ(map->Point(2)->starCount, 2);
+    EXPECT_TRUE(map->Point(3)->isCurrent());
   }
   TearDownProgram();
   std::filesystem::remove_all(dir);
