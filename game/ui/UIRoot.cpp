@@ -30,6 +30,7 @@
 #include "game/ui/Switches.h"
 #include "game/ui/TopBoard.h"
 #include "game/ui/Widgets.h"
+#include "game/ui/audio/InstallAudio.h"
 
 namespace GameUI {
 
@@ -310,6 +311,8 @@ void RegisterScreens(engine::TemplateRegistry& r) {
   r.RegisterBehaviour<CommonTip>("CommonTip");
   r.RegisterBehaviour<WaitingDialog>("WaitingDialog");
   RegisterComponents(r);
+  // Every screen's buttons click through the game's effects player.
+  if (!r.HasComponentType("GameUI.AutoAudioBtn")) RegisterAudioComponents(r);
   RegisterQueries();
   RunRegistrars(r);
 }
