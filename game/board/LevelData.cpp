@@ -1,5 +1,6 @@
 #include "game/board/LevelData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -239,6 +240,24 @@ LoadResult LevelData::ProcesDataFromString(std::string_view mapText, std::string
 std::optional<TargetType> LevelData::GetTargetOnLevel(int levelNumber) {
   if (!LoadLevel(levelNumber)) return std::nullopt;
   return GetTarget();
+}
+
+std::vector<ItemColor> LevelData::PetColorsOnLevel(int levelNumber) {
+  std::vector<ItemColor> colours;
+  const LevelEditorBase* editor = LevelEditorBase::THIS;
+  std::string text;
+  std::string source;
+  if (!editor || !ReadLevelFile(levelNumber, text, source)) return colours;
+  for (const Line& line : CutLines(text)) {
+    if (Classify(line.text)) continue;
+    for (std::string_view piece : Split(line.text, " \t")) {
+      const std::optional<int> code = ParseNumber(piece);
+      ItemKindPtr kind = code ? editor->GetItem(*code) : nullptr;
+      if (!kind || kind->itemType != ItemTypes::Cub) continue;
+      if (std::find(colours.begin(), colours.end(), kind->color) == colours.end()) colours.push_back(kind->color);
+    }
+  }
+  return colours;
 }
 
 LoadResult LevelData::ParseModes(std::string_view text, std::string_view source) {

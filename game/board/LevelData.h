@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/board/LevelEnums.h"
 #include "game/board/LoadResult.h"
@@ -93,6 +94,9 @@ class LevelData {
   static LoadResult ProcesDataFromString(std::string_view mapText, std::string_view source = "level text");
   // LoadLevel(levelNumber), then GetTarget(); nullopt when the file was refused or declares no mode.
   static std::optional<TargetType> GetTargetOnLevel(int levelNumber);
+  // The colours of the pets on level levelNumber, in the order they first appear in its grid; the store
+  // is left as it is. Empty when the file cannot be read or no item table is loaded.
+  static std::vector<ItemColor> PetColorsOnLevel(int levelNumber);
 
   // A new target manager of that type (its counters start at 0).
   static void SetTarget(TargetType targetType);

@@ -1,6 +1,16 @@
 #include "game/ui/MenuPlay.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "game/board/LevelData.h"
 
 #include "game/client/LocalizedUtil.h"
 #include "game/progress/GameModule.h"
@@ -36,6 +46,33 @@ void MenuPlay::OnUIShowArgs(int level) {
     if (stars[static_cast<std::size_t>(i)]) stars[static_cast<std::size_t>(i)]->SetActive(true);
   }
   if (txtLv) txtLv->text = ZynPlugin::Localization::LocalizedUtil::t("Level", level);
+  ShowPets(level);
+}
+
+void MenuPlay::ShowPets(int level) {
+  // The pictures show the pets this level holds; a level without any keeps the template's.
+  const std::vector<ItemColor> pets = LevelData::PetColorsOnLevel(level);
+  engine::GameObject* row = gameObject().FindChild("Panel/Pets");
+  if (pets.empty() || !row) return;
+  auto* renderer = engine().GetSystem<engine::Renderer>();
+  const std::vector<engine::GameObject*> slots = row->children();
+  const std::size_t shown = std::min(pets.size(), slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    engine::GameObject* slot = slots[i];
+    slot->SetActive(i < shown);
+    if (i >= shown) continue;
+    // Centred as a group, whatever their number.
+    if (auto* rt = slot->GetComponent<engine::RectTransform>()) {
+      const float x = (static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * kPetSpacing;
+      rt->SetAnchoredPosition({x, rt->anchoredPosition().y});
+    }
+    if (!renderer) continue;
+    std::string colour(ToString(pets[i]));
+    std::transform(colour.begin(), colour.end(), colour.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (auto* image = slot->GetComponentInChildren<engine::Image>()) {
+      if (auto sprite = renderer->GetSprite("pet_" + colour)) image->sprite = sprite;
+    }
+  }
 }
 
 void MenuPlay::BtnPlay() {

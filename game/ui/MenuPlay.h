@@ -17,13 +17,17 @@ class MenuPlay : public ZynUI::UIBehaviour, public ZynUI::UIShowArgs<MenuPlay, i
 
   // Overlays "UI/Menu/AlphaBG" and "UI/Menu/MenuPlay" with the level number.
   static void show(int levelIndex);
-  // Keeps the level, shows its best stars and "Level" with its number.
+  // Keeps the level, shows its best stars, "Level" with its number and the pets it holds.
   void OnUIShowArgs(int level);
   // Without lives: the lives shop (below CapOfLife). With one: a life is spent, the dialog closes, the
   // level becomes CurrentLevel and the game starts.
   void BtnPlay();
 
   void DeclareBindings(engine::TemplateBindings& bindings) override;
+
+ private:
+  static constexpr float kPetSpacing = 180;
+  void ShowPets(int level);
 };
 
 }  // namespace GameUI

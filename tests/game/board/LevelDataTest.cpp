@@ -398,6 +398,17 @@ TEST_F(LevelFilesTest, MissingOrRefusedLevelNumbersLoadNothing) {
   }
 }
 
+TEST_F(LevelFilesTest, PetColoursComeInGridOrderAndLeaveTheStoreAlone) {
+  engine::Random rng(5);
+  ASSERT_TRUE(LevelData::LoadDataFromLocal(1, rng).ok());
+  const LevelData before = LevelData::Current();
+  // Codes 7, 8 and 9 are the blue, green and red pets.
+  EXPECT_EQ(LevelData::PetColorsOnLevel(1), (std::vector<ItemColor>{ItemColor::BLUE, ItemColor::GREEN, ItemColor::RED}));
+  EXPECT_TRUE(LevelData::Current() == before);
+  engine::LogCapture log;
+  EXPECT_TRUE(LevelData::PetColorsOnLevel(999).empty());
+}
+
 TEST_F(LevelFilesTest, TargetOnLevelLeavesTheColourSetEmpty) {
   engine::Random rng(5);
   ASSERT_TRUE(LevelData::LoadDataFromLocal(1, rng).ok());

@@ -9,6 +9,12 @@
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/LevelBoard.h"
 #include "game/ui/MenuPlay.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/render/Renderer.h"
+#include "game/board/LevelData.h"
+#include <cctype>
+#include <string>
+#include <vector>
 #include "game/ui/TopBoard.h"
 #include "game/ui/Widgets.h"
 
@@ -169,6 +175,20 @@ TEST_F(ScreensTest, TheStartDialogWithoutLivesOpensTheShopAndStartsNothing) {
   EXPECT_TRUE(dialog->stars[0]->activeSelf());
   EXPECT_TRUE(dialog->stars[1]->activeSelf());
   EXPECT_FALSE(dialog->stars[2]->activeSelf());
+  // The pictures are the level's own pets, in the order its grid holds them.
+  const std::vector<ItemColor> pets = LevelData::PetColorsOnLevel(1);
+  ASSERT_FALSE(pets.empty());
+  engine::GameObject* row = dialog->gameObject().FindChild("Panel/Pets");
+  ASSERT_NE(row, nullptr);
+  auto* renderer = run_->engine().GetSystem<engine::Renderer>();
+  for (std::size_t i = 0; i < row->children().size(); ++i) {
+    engine::GameObject* slot = row->children()[i];
+    EXPECT_EQ(slot->activeSelf(), i < pets.size());
+    if (i >= pets.size()) continue;
+    std::string colour(ToString(pets[i]));
+    for (char& c : colour) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(slot->GetComponentInChildren<engine::Image>()->sprite, renderer->GetSprite("pet_" + colour));
+  }
 
   InitScript::SpendLife(5);
   dialog->BtnPlay();
