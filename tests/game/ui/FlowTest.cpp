@@ -147,16 +147,9 @@ TEST_F(FlowTest, TheMapScrollsToThePlayersLevelAndTheGoToButtonBringsItBack) {
 // the three languages, written to the folder FIZZ_UI_SHOTS names. Decoding every picture six times
 // takes seconds, so the ordinary test run leaves it out.
 TEST_F(FlowTest, ScreenshotsInEveryLanguage) {
-  const char* shots = std::getenv("FIZZ_UI_SHOTS");
-  if (!shots || !*shots) GTEST_SKIP() << "set FIZZ_UI_SHOTS to a folder to take the screenshots";
-  const fs::path dir = shots;
-  struct Lang {
-    const char* name;
-    engine::DeviceLanguage device;
-  };
-  for (const Lang& lang :
-       {Lang{"en", engine::DeviceLanguage::English}, Lang{"zh", engine::DeviceLanguage::ChineseSimplified},
-        Lang{"zht", engine::DeviceLanguage::ChineseTraditional}}) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path dir = ShotsFolder();
+  for (const ShotLanguage& lang : kShotLanguages) {
     SCOPED_TRACE(lang.name);
     Reset();
     DataDir data;

@@ -94,6 +94,23 @@ inline void BuildStubGameScene(engine::Engine& engine) {
   }
 }
 
+// The folder FIZZ_UI_SHOTS names (screenshot tests skip themselves without it), and the three
+// languages the pictures are taken in.
+inline const char* ShotsFolder() {
+  const char* shots = std::getenv("FIZZ_UI_SHOTS");
+  return shots && *shots ? shots : nullptr;
+}
+#define FIZZ_SKIP_WITHOUT_SHOTS() \
+  if (!::GameUI::Testing::ShotsFolder()) GTEST_SKIP() << "set FIZZ_UI_SHOTS to a folder to take the screenshots"
+
+struct ShotLanguage {
+  const char* name;
+  engine::DeviceLanguage device;
+};
+inline constexpr ShotLanguage kShotLanguages[] = {{"en", engine::DeviceLanguage::English},
+                                                  {"zh", engine::DeviceLanguage::ChineseSimplified},
+                                                  {"zht", engine::DeviceLanguage::ChineseTraditional}};
+
 // Pictures to load: the map's atlas (cheap, enough for the sprite names the tests check) or all of them
 // (for screenshots; the full-page backgrounds take a while to decode).
 enum class Art { Map, All };

@@ -324,16 +324,9 @@ TEST_F(BoostTest, BoostsBoughtOnTheMapShowOnTheBoardButTheRainbowTurnsNoBall) {
 // Pictures: the purchase dialog for each boost and the confirmation in zh, zht and en, the start dialog
 // with its boosts, and the game board with its boost buttons (one of them active).
 TEST_F(BoostTest, Screenshots) {
-  const char* shots = std::getenv("FIZZ_UI_SHOTS");
-  if (!shots || !*shots) GTEST_SKIP() << "set FIZZ_UI_SHOTS to a folder to take the screenshots";
-  const fs::path dir = fs::path(shots) / "boost";
-  struct Lang {
-    const char* name;
-    engine::DeviceLanguage device;
-  };
-  for (const Lang& lang :
-       {Lang{"en", engine::DeviceLanguage::English}, Lang{"zh", engine::DeviceLanguage::ChineseSimplified},
-        Lang{"zht", engine::DeviceLanguage::ChineseTraditional}}) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path dir = fs::path(ShotsFolder()) / "boost";
+  for (const ShotLanguage& lang : kShotLanguages) {
     SCOPED_TRACE(lang.name);
     Reset();
     ResetPlay();

@@ -18,16 +18,9 @@ namespace {
 class OutcomeShots : public OutcomeTest {};
 
 TEST_F(OutcomeShots, EveryResultScreenInEveryLanguage) {
-  const char* shots = std::getenv("FIZZ_UI_SHOTS");
-  if (!shots || !*shots) GTEST_SKIP() << "set FIZZ_UI_SHOTS to a folder to take the screenshots";
-  const fs::path dir = fs::path(shots) / "outcome";
-  struct Lang {
-    const char* name;
-    engine::DeviceLanguage device;
-  };
-  for (const Lang& lang :
-       {Lang{"en", engine::DeviceLanguage::English}, Lang{"zh", engine::DeviceLanguage::ChineseSimplified},
-        Lang{"zht", engine::DeviceLanguage::ChineseTraditional}}) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path dir = fs::path(ShotsFolder()) / "outcome";
+  for (const ShotLanguage& lang : kShotLanguages) {
     SCOPED_TRACE(lang.name);
     Reset();
     InstallOutcome();

@@ -330,16 +330,9 @@ TEST_F(SettingsTest, ThePauseClosesOntoTheBoardAndLeavingGoesToTheMapWithoutBoos
 // Screenshots of the settings dialog (the default configuration, then with both link buttons) and of
 // the pause dialog, in the three languages, written to the folder FIZZ_UI_SHOTS names.
 TEST_F(SettingsTest, ScreenshotsInEveryLanguage) {
-  const char* shots = std::getenv("FIZZ_UI_SHOTS");
-  if (!shots || !*shots) GTEST_SKIP() << "set FIZZ_UI_SHOTS to a folder to take the screenshots";
-  const fs::path dir = shots;
-  struct Lang {
-    const char* name;
-    engine::DeviceLanguage device;
-  };
-  for (const Lang& lang :
-       {Lang{"en", engine::DeviceLanguage::English}, Lang{"zh", engine::DeviceLanguage::ChineseSimplified},
-        Lang{"zht", engine::DeviceLanguage::ChineseTraditional}}) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path dir = ShotsFolder();
+  for (const ShotLanguage& lang : kShotLanguages) {
     SCOPED_TRACE(lang.name);
     TearDown();
     SetUp();
