@@ -13,9 +13,17 @@ const std::string& Component::name() const { return owner_->name(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 
+void Component::SkipHook(std::uint8_t hook) {
+  skippedHooks_ |= hook;
+  owner_->RefreshLiveHooks();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  owner_->RefreshLiveHooks();
+  // A component enabled before its first frame starts in the next one.
+  if (enabled && !started_) owner_->engine().NoteStartPending(*owner_);
   if (!owner_->activeInHierarchy() || !awoken_) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;

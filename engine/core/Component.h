@@ -9,6 +9,7 @@
 // before its first Update, in a later update phase. A disabled component gets no Update, FixedUpdate
 // or LateUpdate, but its routines go on; deactivating its object stops its routines.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -53,9 +54,11 @@ class Component : public Trackable {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base hooks note that the component has none of its own, and the engine stops calling them;
+  // an override must not call them.
+  virtual void FixedUpdate() { SkipHook(kHookFixedUpdate); }
+  virtual void Update() { SkipHook(kHookUpdate); }
+  virtual void LateUpdate() { SkipHook(kHookLateUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -79,6 +82,14 @@ class Component : public Trackable {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyPending_ = false;
+
+  // Per-frame hooks, as bits of skippedHooks_ and of GameObject::liveHooks_.
+  static constexpr std::uint8_t kHookFixedUpdate = 1;
+  static constexpr std::uint8_t kHookUpdate = 2;
+  static constexpr std::uint8_t kHookLateUpdate = 4;
+  // Hooks this component does not override (found on their first call).
+  std::uint8_t skippedHooks_ = 0;
+  void SkipHook(std::uint8_t hook);
 };
 
 }  // namespace engine

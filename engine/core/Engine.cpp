@@ -36,6 +36,7 @@ Engine::~Engine() {
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject* object = objects_.back().get();
+  object->serial_ = nextSerial_++;
   object->sceneId_ = activeSceneId_;
   if (parent) object->SetParent(parent, false);
   return object;
@@ -137,7 +138,14 @@ void Engine::ComponentAttached(Component& component) {
   if (component.gameObject().activeInHierarchy()) ActivateComponent(component);
 }
 
+void Engine::NoteStartPending(GameObject& object) {
+  if (object.startCheck_ || object.freed_) return;
+  object.startCheck_ = true;
+  startObjects_.push_back(&object);
+}
+
 void Engine::ActivateComponent(Component& c) {
+  if (!c.started_) NoteStartPending(c.gameObject());
   if (!c.awoken_) {
     c.awoken_ = true;
     Guard(c, "Awake", [&c] { c.Awake(); });
@@ -320,10 +328,12 @@ void Engine::RunFixedSteps() {
     time_.deltaTime = step;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       GameObject* o = objects_[i].get();
-      if (!o || o->freed_ || !o->activeInHierarchy_) continue;
+      if (!o || o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & Component::kHookFixedUpdate)) continue;
       for (std::size_t k = 0; k < o->components_.size(); ++k) {
         Component& c = *o->components_[k];
-        if (c.started_ && c.enabled_) Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+        if (c.started_ && c.enabled_ && !(c.skippedHooks_ & Component::kHookFixedUpdate)) {
+          Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+        }
       }
     }
     for (auto& s : systems_) s->FixedStep(*this, step);
@@ -335,26 +345,36 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStarts() {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->freed_ || !o->activeInHierarchy_) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component& c = *o->components_[k];
-      if (c.started_ || !c.enabled_ || !c.awoken_) continue;
-      c.started_ = true;
-      Guard(c, "Start", [&c] { c.Start(); });
+  // In creation order, as a scan of every object would; components made ready by a Start are
+  // started in the same phase.
+  while (!startObjects_.empty()) {
+    startBatch_.swap(startObjects_);
+    std::sort(startBatch_.begin(), startBatch_.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+    for (GameObject* o : startBatch_) {
+      // A component that cannot start now is noted again when it is enabled or activated.
+      o->startCheck_ = false;
+      if (o->freed_ || !o->activeInHierarchy_) continue;
+      for (std::size_t k = 0; k < o->components_.size(); ++k) {
+        Component& c = *o->components_[k];
+        if (c.started_ || !c.enabled_ || !c.awoken_) continue;
+        c.started_ = true;
+        Guard(c, "Start", [&c] { c.Start(); });
+      }
     }
+    startBatch_.clear();
   }
 }
 
 void Engine::RunUpdates(bool late) {
+  const std::uint8_t hook = late ? Component::kHookLateUpdate : Component::kHookUpdate;
   std::size_t n = objects_.size();
   for (std::size_t i = 0; i < n; ++i) {
     GameObject* o = objects_[i].get();
-    if (!o || o->freed_ || !o->activeInHierarchy_) continue;
+    if (!o || o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & hook)) continue;
     for (std::size_t k = 0; k < o->components_.size(); ++k) {
       Component& c = *o->components_[k];
-      if (!c.started_ || !c.enabled_) continue;
+      if (!c.started_ || !c.enabled_ || (c.skippedHooks_ & hook)) continue;
       if (late) {
         Guard(c, "LateUpdate", [&c] { c.LateUpdate(); });
       } else {
@@ -418,6 +438,7 @@ void Engine::Sweep() {
     for (GameObject* r : roots) {
       if (r->parent_) std::erase(r->parent_->children_, r);
       r->parent_ = nullptr;
+      Transform::NoteChange();
       FreeTree(*r);
     }
     std::vector<Ref<Component>> comps;
@@ -454,6 +475,10 @@ void Engine::FreeTree(GameObject& object) {
   for (auto& c : object.components_) c->MarkFreed();
   object.MarkFreed();
   object.freed_ = true;
+  if (object.startCheck_) {
+    object.startCheck_ = false;
+    std::erase(startObjects_, &object);
+  }
 }
 
 void Engine::FreeComponent(Component& c) {
@@ -468,6 +493,7 @@ void Engine::FreeComponent(Component& c) {
   for (auto& s : systems_) s->ComponentRemoved(c);
   c.MarkFreed();
   std::erase_if(owner.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  owner.RefreshLiveHooks();
 }
 
 void Engine::CompactObjects() {

@@ -139,6 +139,8 @@ class Engine {
   void ActivateComponent(Component& component);
   void DeactivateComponent(Component& component);
   bool inSweep() const { return sweeping_; }
+  // A component of the object may be ready for its Start: the next start phase looks at the object.
+  void NoteStartPending(GameObject& object);
 
  private:
   struct PendingLoad {
@@ -182,6 +184,11 @@ class Engine {
   bool sweeping_ = false;
   bool quitRequested_ = false;
   bool inStep_ = false;
+  // Objects with a component that may be waiting for Start (GameObject::startCheck_ set), so the
+  // start phase looks at these instead of every object; startBatch_ is the list being worked on.
+  std::vector<GameObject*> startObjects_;
+  std::vector<GameObject*> startBatch_;
+  std::uint64_t nextSerial_ = 0;
 
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::unordered_map<std::string, SceneBuilder> scenes_;

@@ -55,6 +55,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  ++changes_;
 }
 
 float Transform::rotation() const {
@@ -65,6 +66,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float worldDegrees) {
   Transform* p = parent();
   localRotation_ = worldDegrees - (p ? p->rotation() : 0.0f);
+  ++changes_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -99,11 +101,21 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32);
   layer_ = std::clamp(layer, 0, 31);
+  Transform::NoteChange();
+}
+
+void GameObject::RefreshLiveHooks() {
+  std::uint8_t live = 0;
+  for (const auto& c : components_) {
+    if (c->enabled_) live |= static_cast<std::uint8_t>(~c->skippedHooks_);
+  }
+  liveHooks_ = live;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  liveHooks_ = 0xFF;
   components_.push_back(std::move(component));
   engine_.ComponentAttached(c);
 }
@@ -152,6 +164,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  Transform::NoteChange();
   if (parent_) {
     parent_->children_.push_back(this);
     SetSceneRecursive(parent_->sceneId_);

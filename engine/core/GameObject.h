@@ -4,6 +4,7 @@
 // Objects are created and owned by the Engine (Engine::CreateObject) and freed only by its
 // end-of-frame sweep. Hold other objects through Ref<GameObject>; a raw pointer is for this call only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,12 +29,26 @@ class Transform {
   Transform* parent() const;
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++changes_;
+  }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    ++changes_;
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-  void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++changes_;
+  }
+  void SetLocalScale(float s) { SetLocalScale(Vec3{s, s, s}); }
+
+  // Counts every change of any transform, parent or layer in the process: a reader that saw the same
+  // count knows nothing moved since (the physics skips its transform sync then).
+  static std::uint64_t ChangeCount() { return changes_; }
+  static void NoteChange() { ++changes_; }
 
   // World space, through every parent.
   Vec3 position() const;
@@ -54,6 +69,7 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
 
  private:
+  inline static std::uint64_t changes_ = 0;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
@@ -174,6 +190,13 @@ class GameObject final : public Trackable {
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool freed_ = false;
+  // Per-frame hooks some enabled component of this object may still have (Component::kHook* bits).
+  std::uint8_t liveHooks_ = 0xFF;
+  // Listed for the engine's next start phase.
+  bool startCheck_ = false;
+  // Creation order (the order of the engine's object list).
+  std::uint64_t serial_ = 0;
+  void RefreshLiveHooks();
   int sceneId_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

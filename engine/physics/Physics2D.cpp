@@ -134,6 +134,7 @@ ShapeGeom Physics2D::Impl::StaticGeom(const Collider2D& collider, const Transfor
 }
 
 StaticGroup& Physics2D::Impl::AcquireGroup(GameObject* parentObject) {
+  syncNeeded = true;
   if (auto it = groupOf.find(parentObject); it != groupOf.end()) {
     ++it->second->refs;
     return *it->second;
@@ -161,6 +162,8 @@ StaticGroup& Physics2D::Impl::AcquireGroup(GameObject* parentObject) {
 }
 
 void Physics2D::Impl::ReleaseGroup(StaticGroup& group) {
+  syncNeeded = true;
+
   if (--group.refs > 0) return;
   world.DestroyBody(group.body);
   if (group.mapped) groupOf.erase(group.parentObject);
@@ -175,6 +178,8 @@ void Physics2D::Impl::ReleaseGroup(StaticGroup& group) {
 }
 
 void Physics2D::Impl::LeaveStatic(ColliderBinding& binding) {
+  syncNeeded = true;
+
   if (!binding.group) return;
   UnlinkStatic(binding);
   ReleaseNode(binding.node);
@@ -243,6 +248,8 @@ void Physics2D::Impl::UpdateMinExtent(BodyBinding& body) {
 }
 
 void Physics2D::Impl::Attach(ColliderBinding& binding, BodyBinding* owner) {
+  syncNeeded = true;
+
   // Leave the current body.
   DestroyFixture(binding);
   if (binding.owner) {
@@ -279,12 +286,16 @@ void Physics2D::Impl::Attach(ColliderBinding& binding, BodyBinding* owner) {
 }
 
 void Physics2D::Impl::LinkStatic(ColliderBinding& binding) {
+  syncNeeded = true;
+
   TransformNode& node = nodes[static_cast<std::size_t>(binding.node)];
   binding.nextInNode = node.firstStatic;
   node.firstStatic = &binding;
 }
 
 void Physics2D::Impl::UnlinkStatic(ColliderBinding& binding) {
+  syncNeeded = true;
+
   ColliderBinding** at = &nodes[static_cast<std::size_t>(binding.node)].firstStatic;
   while (*at && *at != &binding) at = &(*at)->nextInNode;
   if (*at) *at = binding.nextInNode;
@@ -292,6 +303,8 @@ void Physics2D::Impl::UnlinkStatic(ColliderBinding& binding) {
 }
 
 void Physics2D::Impl::RegisterCollider(Collider2D& collider, Physics2D& system) {
+  syncNeeded = true;
+
   if (collider.binding_) return;
   collider.binding_ = std::make_unique<ColliderBinding>();
   collider.physics_ = &system;
@@ -304,6 +317,8 @@ void Physics2D::Impl::RegisterCollider(Collider2D& collider, Physics2D& system) 
 }
 
 void Physics2D::Impl::SetColliderEnabled(ColliderBinding& binding, bool enabled) {
+  syncNeeded = true;
+
   if (binding.enabled == enabled) return;
   binding.enabled = enabled;
   // Contacts end (or start) at the next step, where the filter is asked again.
@@ -312,6 +327,8 @@ void Physics2D::Impl::SetColliderEnabled(ColliderBinding& binding, bool enabled)
 }
 
 void Physics2D::Impl::UnregisterCollider(Collider2D& collider) {
+  syncNeeded = true;
+
   if (!collider.binding_) return;
   ColliderBinding& binding = *collider.binding_;
   DestroyFixture(binding);
@@ -327,6 +344,8 @@ void Physics2D::Impl::UnregisterCollider(Collider2D& collider) {
 }
 
 void Physics2D::Impl::RebuildCollider(ColliderBinding& binding) {
+  syncNeeded = true;
+
   DestroyFixture(binding);
   if (binding.owner) {
     binding.geom = AttachedGeom(*binding.collider, *binding.owner);
@@ -359,6 +378,8 @@ void Physics2D::Impl::ApplyMass(BodyBinding& body) {
 }
 
 void Physics2D::Impl::RegisterBody(Rigidbody2D& rb, Physics2D& system) {
+  syncNeeded = true;
+
   if (rb.body_) return;
   Transform& t = rb.transform();
   Vec3 position = t.position();
@@ -397,6 +418,8 @@ void Physics2D::Impl::RegisterBody(Rigidbody2D& rb, Physics2D& system) {
 }
 
 void Physics2D::Impl::UnregisterBody(Rigidbody2D& rb) {
+  syncNeeded = true;
+
   if (!rb.body_) return;
   BodyBinding& body = *rb.body_;
   b2Body* b = body.body;
@@ -419,6 +442,8 @@ void Physics2D::Impl::UnregisterBody(Rigidbody2D& rb) {
 // Impl: transform nodes ----------------------------------------------------------------------------
 
 int Physics2D::Impl::AcquireNode(GameObject* object) {
+  syncNeeded = true;
+
   if (auto it = nodeOf.find(object); it != nodeOf.end()) {
     ++nodes[static_cast<std::size_t>(it->second)].refs;
     return it->second;
@@ -445,6 +470,8 @@ int Physics2D::Impl::AcquireNode(GameObject* object) {
 }
 
 void Physics2D::Impl::ReleaseNode(int index) {
+  syncNeeded = true;
+
   while (index >= 0) {
     TransformNode& node = nodes[static_cast<std::size_t>(index)];
     if (--node.refs > 0) return;
@@ -560,6 +587,12 @@ void Physics2D::Impl::ResolveNode(int index) {
 // Impl: stepping -----------------------------------------------------------------------------------
 
 void Physics2D::Impl::SyncTransforms() {
+  // Nothing moved and nothing was added or rebound since the last sync: the queries of a frame
+  // share one sync.
+  const std::uint64_t changes = Transform::ChangeCount();
+  if (!syncNeeded && changes == syncedChanges) return;
+  syncedChanges = changes;
+  syncNeeded = false;
   // One pass over the nodes finds what moved; only moved groups and changed colliders are touched.
   ++stamp;
   const std::size_t count = nodes.size();
@@ -959,6 +992,8 @@ void Physics2D::ComponentRemoved(Component& component) {
 }
 
 void Physics2D::ObjectRemoved(GameObject& object) {
+  impl_->syncNeeded = true;
+
   // A node may outlive its object for a moment (its children were moved away); it must not be
   // found again for a new object at the same address.
   if (auto group = impl_->groupOf.find(&object); group != impl_->groupOf.end()) {

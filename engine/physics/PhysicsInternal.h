@@ -231,6 +231,10 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::vector<int> changedNodes;
   std::uint64_t stamp = 0;
   std::uint64_t nextVersion = 1;
+  // Transform::ChangeCount() at the last sync; with no change since and no colliders, bodies or
+  // nodes added, removed or rebound (syncNeeded), the sync has nothing to do.
+  std::uint64_t syncedChanges = 0;
+  bool syncNeeded = true;
   std::array<std::uint32_t, kLayerCount> matrix{};
   bool matrixDirty = false;
   std::map<detail::ContactKey, detail::ContactRecord> contacts;
