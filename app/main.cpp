@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ArtSheetScene.h"
+#include "app/Autoplay.h"
 #include "app/GameLinks.h"
 #include "app/MenuScene.h"
 #include "app/Options.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
     if (auto* ui = engine.GetSystem<engine::UISystem>()) GameUI::RegisterScreens(ui->templates());
     GameUI::InstallAudio(engine);
     if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
+  } else if (options->autoplay) {
+    // The bot plays the level to its end; its report is the only output.
+    return app::RunAutoplay(engine, options->level);
   } else if (options->level > 0) {
     // Straight onto the board, for play-testing and screenshots; the title and the client are skipped.
     if (!OpenLevel(engine, options->level)) return 2;
