@@ -1,6 +1,7 @@
 #include "tools/levelgen/Generator.h"
 
 #include <algorithm>
+#include <sstream>
 #include <map>
 #include <set>
 
@@ -43,6 +44,9 @@ const std::map<int, char>& LetterLevels() {
   };
   return letters;
 }
+
+// A redrawn level starts this many attempts further along its seed's sequence.
+constexpr int kRedrawStride = 1000;
 
 std::uint64_t LevelSeed(std::uint64_t seed, int number, int attempt) {
   return seed * 1000003ull + static_cast<std::uint64_t>(number) * 7919ull +
@@ -464,7 +468,7 @@ std::array<int, 3> StarThresholds(const Grid& grid) {
 
 namespace {
 
-Level MakeLevel(int number, std::uint64_t seed, Shape& previous) {
+Level MakeLevel(int number, std::uint64_t seed, int redraw, Shape& previous) {
   for (const HandLevel& hand : HandLevels()) {
     if (hand.number != number) continue;
     std::string error;
@@ -485,7 +489,7 @@ Level MakeLevel(int number, std::uint64_t seed, Shape& previous) {
 
   Level level;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    engine::Random rng(LevelSeed(seed, number, attempt));
+    engine::Random rng(LevelSeed(seed, number, attempt + kRedrawStride * redraw));
     level = Level{};
     level.number = number;
     const std::vector<Mechanic> mechanics = ChooseMechanics(number, rng);
@@ -540,11 +544,64 @@ Level MakeLevel(int number, std::uint64_t seed, Shape& previous) {
 
 }  // namespace
 
-std::vector<Level> MakeLevels(std::uint64_t seed) {
+std::vector<Level> MakeLevels(std::uint64_t seed, const Playtest* playtest) {
   std::vector<Level> levels;
   Shape previous = Shape::Wall;
-  for (int number = 1; number <= kLevelCount; ++number) levels.push_back(MakeLevel(number, seed, previous));
+  for (int number = 1; number <= kLevelCount; ++number) {
+    int redraw = 0;
+    if (playtest) {
+      if (auto it = playtest->redraws.find(number); it != playtest->redraws.end()) redraw = it->second;
+    }
+    Level level = MakeLevel(number, seed, redraw, previous);
+    if (playtest) {
+      if (auto it = playtest->shots.find(number); it != playtest->shots.end()) {
+        level.moves = std::max(it->second + SpareMoves(number), IntroMoves(number));
+      }
+    }
+    levels.push_back(std::move(level));
+  }
   return levels;
+}
+
+int IntroMoves(int number) { return number <= 60 ? 25 - number / 4 : 0; }
+
+int SpareMoves(int number) {
+  int spare = 14 - (11 * (number - 1) + (kLevelCount - 1) / 2) / (kLevelCount - 1);
+  if (number > 10 && number % 10 == 1) spare += 2;
+  if (number % 25 == 0) spare -= 1;
+  return std::max(2, spare);
+}
+
+std::optional<Playtest> ReadPlaytest(std::string_view text, std::string& error) {
+  Playtest out;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++lineNumber;
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream in(line);
+    int level = 0;
+    std::string kind;
+    int value = 0;
+    if (!(in >> level)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      error = "line " + std::to_string(lineNumber) + ": no level number";
+      return std::nullopt;
+    }
+    std::string rest;
+    if (!(in >> kind >> value) || (in >> rest) || (kind != "shots" && kind != "redraw")) {
+      error = "line " + std::to_string(lineNumber) + ": expected \"<level> shots <n>\" or \"<level> redraw <k>\"";
+      return std::nullopt;
+    }
+    if (level < 1 || level > kLevelCount || value < 0 || value > 1000) {
+      error = "line " + std::to_string(lineNumber) + ": level or count out of range";
+      return std::nullopt;
+    }
+    (kind == "shots" ? out.shots : out.redraws)[level] = value;
+  }
+  return out;
 }
 
 }  // namespace levelgen

@@ -88,7 +88,8 @@ TEST_F(LevelContentTest, TheFolderHoldsExactlyTheNumberedLevels) {
   for (const auto& entry : std::filesystem::directory_iterator(assets_ / "Levels")) {
     names.insert(entry.path().filename().string());
   }
-  std::set<std::string> expected = {"README.md"};
+  // Beside the levels: their format and curve, and the bot's play report (scripts/level-report).
+  std::set<std::string> expected = {"README.md", "REPORT.md"};
   for (int n = 1; n <= kLevelCount; ++n) expected.insert(std::to_string(n));
   EXPECT_EQ(names, expected);
 }
