@@ -1,4 +1,5 @@
-// Pets: the idle loop of a pet in its ball, the freed animal and its parachute fall.
+// Pets: the idle loop of a pet in its ball and its bubble, the freed animal, its parachute fall and
+// its shadow.
 
 #include "game/board/BallPet.h"
 
@@ -22,6 +23,12 @@ namespace {
 constexpr int kIdleWaitsBelow = 30;  // whole seconds 0 to 29 between two idle moves
 constexpr float kFallTiltDegrees = 8;
 constexpr int kAnimalOrder = 120;  // over the board's balls and their decorations
+// The shadow: the soft dot squashed into an ellipse about as wide as the animal.
+constexpr float kShadowWidth = 3.6f;
+constexpr float kShadowHeight = 1.1f;
+constexpr float kShadowAlpha = 0.32f;
+// The glint of a pet's bubble sits on the bubble's upper left, where the light falls.
+constexpr engine::Vec3 kGlintAt{-0.13f, 0.15f, 0};
 
 // A wobble rather than a bob: it leaves the ball's collider where the grid put it.
 std::shared_ptr<const engine::AnimationClip> IdleClip() {
@@ -42,6 +49,30 @@ std::shared_ptr<const engine::AnimationClip> LandedIdleClip() {
     return engine::MakeClip(std::move(c));
   }();
   return clip;
+}
+
+// A glint that flashes over the bubble: it grows, turns and fades out again.
+std::shared_ptr<const engine::AnimationClip> GlintClip() {
+  static const std::shared_ptr<const engine::AnimationClip> clip = [] {
+    engine::AnimationClip c;
+    c.alpha = {{0, 0}, {0.2f, 0.95f}, {0.7f, 0}};
+    c.scale = {{0, {0.4f, 0.4f, 1}}, {0.25f, {1.1f, 1.1f, 1}}, {0.7f, {0.5f, 0.5f, 1}}};
+    c.rotation = {{0, 0}, {0.7f, 90}};
+    return engine::MakeClip(std::move(c));
+  }();
+  return clip;
+}
+
+engine::GameObject* BuildPetBubble(engine::Engine& e) {
+  engine::GameObject* bubble = e.CreateObject(std::string(kPetBubbleTemplate));
+  engine::GameObject* glint = e.CreateObject("Glint", bubble);
+  glint->transform().SetLocalPosition(kGlintAt);
+  auto* picture = glint->AddComponent<engine::SpriteRenderer>();
+  if (auto* renderer = e.GetSystem<engine::Renderer>()) picture->sprite = renderer->GetSprite("particle_star");
+  picture->color = engine::Color::White().WithAlpha(0);
+  glint->AddComponent<engine::SpriteAnimator>()->AddClip(std::string(cub_in_bubble::kIdleState), GlintClip());
+  bubble->AddComponent<cub_in_bubble>();
+  return bubble;
 }
 
 // Decoration draws from its own stream, so idle timings never change the colours the game deals.
@@ -70,7 +101,51 @@ std::array<engine::Vec2, 2> CubFallPositions(float orthographicSize) {
   return {engine::Vec2{0.9f, -4.2f}, engine::Vec2{3.08f, -4.8f}};
 }
 
+void RegisterPetTemplates(engine::Engine& engine) {
+  if (!engine.HasTemplate(kPetBubbleTemplate)) engine.RegisterTemplate(std::string(kPetBubbleTemplate), BuildPetBubble);
+}
+
+void cub_in_bubble::Start() { StartRoutine(Loop()); }
+
+engine::Routine cub_in_bubble::Loop() {
+  engine::Ref<cub_in_bubble> self = this;
+  while (cub_in_bubble* bubble = self.get()) {
+    bubble->wait_ = PetRandom().Range(0, kWaitsBelow);
+    co_await engine::Seconds(static_cast<float>(bubble->wait_));
+    bubble = self.get();
+    if (!bubble) co_return;
+    if (auto* animator = bubble->gameObject().GetComponentInChildren<engine::SpriteAnimator>()) {
+      animator->Play(kIdleState);
+    }
+    ++bubble->idles_;
+  }
+}
+
+void Cub::MakeShadow() {
+  engine::GameObject* shadow = engine().CreateObject("Shadow", &gameObject());
+  auto* picture = shadow->AddComponent<engine::SpriteRenderer>();
+  if (auto* renderer = engine().GetSystem<engine::Renderer>()) picture->sprite = renderer->GetSprite("particle_dot");
+  picture->color = engine::Color::Black().WithAlpha(kShadowAlpha);
+  picture->sortingOrder = kAnimalOrder - 1;
+  shadow_ = shadow;
+}
+
+void Cub::PlaceShadow(float groundY, float near) {
+  engine::GameObject* shadow = shadow_.get();
+  if (!shadow) return;
+  const engine::Vec3 at = transform().position();
+  shadow->transform().SetPosition({at.x, groundY - kFeetBelow, at.z});
+  // Kept flat on the ground while the animal sways under its parachute.
+  shadow->transform().SetLocalRotation(-transform().localRotation());
+  const float size = 0.5f + 0.5f * near;
+  shadow->transform().SetLocalScale({kShadowWidth * size, kShadowHeight * size, 1});
+  if (auto* picture = shadow->GetComponent<engine::SpriteRenderer>()) {
+    picture->color = engine::Color::Black().WithAlpha(kShadowAlpha * (0.35f + 0.65f * near));
+  }
+}
+
 void Cub::Start() {
+  MakeShadow();
   PlayBoardSound("character");
   PlayBoardSound("baby_1");
   float size = 5;
@@ -93,12 +168,16 @@ engine::Routine Cub::Fall(engine::Vec2 first, engine::Vec2 second) {
       const float u = t / kFallSeconds;
       tr.SetPosition({start.x + (first.x - start.x) * u, start.y + (first.y - start.y) * u, start.z});
       tr.SetLocalRotation(kFallTiltDegrees * std::sin(u * 6.2832f * 2));
+      cub->PlaceShadow(first.y, u);
     } else if (t < kFallSeconds + kWalkSeconds) {
       const float u = (t - kFallSeconds) / kWalkSeconds;
       tr.SetPosition({first.x + (second.x - first.x) * u, first.y + (second.y - first.y) * u, start.z});
       tr.SetLocalRotation(0);
+      cub->PlaceShadow(tr.position().y, 1);
     } else {
       tr.SetPosition({second.x, second.y, start.z});
+      tr.SetLocalRotation(0);
+      cub->PlaceShadow(second.y, 1);
       cub->Landing();
       co_return;
     }
@@ -128,6 +207,8 @@ engine::GameObject* SpawnFreedAnimal(engine::Engine& engine, ItemColor colour, e
 }
 
 engine::Routine Ball::PetIdle() {
+  // The pet's row names the bubble; it is there before the row's decoration is added.
+  RegisterPetTemplates(engine());
   engine::Ref<Ball> self = this;
   while (Ball* b = self.get()) {
     if (!b->itemKind() || b->itemKind()->itemType != ItemTypes::Cub || b->Destroyed()) {

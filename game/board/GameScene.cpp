@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Platform.h"
 #include "game/board/Ball.h"
+#include "game/board/BallPet.h"
 #include "game/board/BoardDecor.h"
 #include "game/board/CameraSize.h"
 #include "game/board/DrawLine.h"
@@ -173,6 +174,7 @@ void RegisterBoardTemplates(engine::Engine& engine) {
   if (!engine.HasTemplate(creatorBall::kCellTemplate))
     engine.RegisterTemplate(creatorBall::kCellTemplate, BuildCellTemplate);
   if (!engine.HasTemplate(DrawLine::kDotTemplate)) engine.RegisterTemplate(DrawLine::kDotTemplate, BuildDotTemplate);
+  RegisterPetTemplates(engine);
 }
 
 void BuildGameScene(engine::Engine& engine) {

@@ -15,6 +15,7 @@
 #include "game/client/Client.h"
 #include "game/client/CommonRedPoint.h"
 #include "game/client/LocalizedUtil.h"
+#include "game/play/Lamp.h"
 #include "game/progress/InitScript.h"
 #include "game/ui/Fade.h"
 #include "game/ui/Feedback.h"
@@ -124,6 +125,7 @@ void ReadPose(::UI::ButtonPose& c, TemplateProps& p) {
 }
 
 void RegisterComponents(engine::TemplateRegistry& r) {
+  RegisterLampComponents(r);
   r.RegisterComponent<MenuBackBtn>("GameUI.MenuBackBtn", [](MenuBackBtn& c, TemplateProps& p) {
     c.destroy = p.Bool("destroy", c.destroy);
     c.dontRespondToEscapeKey = p.Bool("dontRespondToEscapeKey", c.dontRespondToEscapeKey);

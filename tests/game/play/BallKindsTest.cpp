@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "engine/canvas/Graphic.h"
+#include "engine/effects/SpriteAnimator.h"
 #include "engine/render/Renderer.h"
 #include "game/play/Lamp.h"
 #include "tests/game/play/PlayKit.h"
@@ -74,10 +73,8 @@ TEST_F(PlayBoard, TheLampsFillGrowsWithTheCountAndItGlowsWhenFull) {
   OpenReady(9);
   // The lamp pictures live in the interface atlas, which the board alone does not load.
   auto* renderer = board().engine().GetSystem<engine::Renderer>();
-  for (const char* name : {"lamp_fill_blue", "lamp_frame", "lamp_light"}) {
-    auto picture = std::make_shared<engine::Sprite>();
-    picture->name = name;
-    renderer->RegisterSprite(name, picture);
+  if (!renderer->HasSprite("lamp_frame")) {
+    ASSERT_TRUE(renderer->LoadAtlas((boardtest::ResourcesDir() / "art" / "ui.json").string()));
   }
   engine::GameObject* holder = board().engine().CreateObject("LampBlue");
   Lamp* lamp = holder->AddComponent<Lamp>();
@@ -97,10 +94,17 @@ TEST_F(PlayBoard, TheLampsFillGrowsWithTheCountAndItGlowsWhenFull) {
     At(destroyed / 10, destroyed % 10)->destroy();
     EXPECT_FLOAT_EQ(fill->fillAmount, static_cast<float>(destroyed) / Lamp::kBallsToFill) << destroyed;
     EXPECT_EQ(lamp->light->activeSelf(), destroyed == Lamp::kBallsToFill) << destroyed;
+    EXPECT_EQ(lamp->anim->isPlaying(Lamp::kFullClip), destroyed == Lamp::kBallsToFill) << destroyed;
   }
+  // The full lamp pulses: its scale swings while the clip runs.
+  board().host().RunFor(0.3f);
+  EXPECT_GT(holder->transform().localScale().x, 1.02f);
   ASSERT_TRUE(lamp->OnClick());
   EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
   EXPECT_FALSE(lamp->light->activeSelf());
+  EXPECT_EQ(lamp->anim->currentClip(), Lamp::kStillClip);
+  board().host().Step();
+  EXPECT_FLOAT_EQ(holder->transform().localScale().x, 1.0f);
   board().engine().Destroy(holder);
 }
 

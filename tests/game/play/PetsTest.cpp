@@ -1,7 +1,10 @@
-// Pets: they idle in their balls; freed, the animal of their colour floats down beside the pots while
-// the ball flies to the target icon, and a pet freed after the target is met does not count again.
+// Pets: they idle in their balls and their bubbles glint now and then; freed, the animal of their
+// colour floats down beside the pots over its shadow while the ball flies to the target icon, and a pet
+// freed after the target is met does not count again.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/effects/SpriteAnimator.h"
 #include "engine/render/SpriteRenderer.h"
@@ -20,6 +23,102 @@ TEST_F(PlayBoard, PetsIdleInTheirBallsAndPlainBallsDoNot) {
   ASSERT_NE(petAnimator, nullptr);
   EXPECT_EQ(petAnimator->currentClip(), "animal_idle");
   EXPECT_EQ(At(0, 4)->GetComponent<engine::SpriteAnimator>(), nullptr);
+}
+
+TEST_F(PlayBoard, APetsBubbleGlintsAfterEachWaitOfUpToNineteenSeconds) {
+  OpenReady(11);
+  Ball* pet = At(0, 0);
+  ASSERT_EQ(pet->prefabList.size(), 1u);
+  engine::GameObject* bubble = pet->prefabList[0].get();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->name(), kPetBubbleTemplate);
+  auto* idle = bubble->GetComponent<cub_in_bubble>();
+  ASSERT_NE(idle, nullptr);
+  // The glint is drawn over the pet, invisible between two idles.
+  auto* glint = bubble->GetComponentInChildren<engine::SpriteRenderer>();
+  ASSERT_NE(glint, nullptr);
+  ASSERT_NE(glint->sprite, nullptr);
+  EXPECT_EQ(glint->sprite->name, "particle_star");
+  EXPECT_GT(glint->sortingOrder, pet->sprite()->sortingOrder);
+  EXPECT_EQ(glint->color.a, 0.0f);
+  EXPECT_EQ(At(0, 4)->prefabList.size(), 0u);
+
+  // Game time runs fast here: three waits of up to 19 s each.
+  engine::Time& time = board().engine().time();
+  struct NormalSpeedAfter {
+    engine::Time& time;
+    ~NormalSpeedAfter() { time.timeScale = 1; }
+  } normalSpeedAfter{time};
+  time.timeScale = 40;
+  const double begin = time.time;
+  for (int n = 1; n <= 3; ++n) {
+    const int wait = idle->currentWait();
+    EXPECT_GE(wait, 0);
+    EXPECT_LT(wait, cub_in_bubble::kWaitsBelow);
+    const double from = time.time;
+    // The first glint is watched at normal speed.
+    if (n == 1) {
+      time.timeScale = 1;
+      if (wait >= 1) {
+        time.timeScale = 40;
+        ASSERT_TRUE(board().host().RunUntil([&] { return time.time >= from + wait - 1; }, 25));
+        time.timeScale = 1;
+      }
+    }
+    ASSERT_TRUE(board().host().RunUntil([idle, n] { return idle->idles() == n; }, 25));
+    EXPECT_LE(time.time - from, wait + 0.5) << n;
+    auto* animator = glint->GetComponent<engine::SpriteAnimator>();
+    EXPECT_EQ(animator->currentClip(), cub_in_bubble::kIdleState);
+    if (n == 1) {
+      board().host().RunFor(0.15f);
+      EXPECT_GT(glint->color.a, 0.5f);
+      const std::filesystem::path dir(FIZZ_SCREEN_DIR);
+      std::filesystem::create_directories(dir);
+      ASSERT_TRUE(board().host().Screenshot((dir / "pet_bubble_glint.png").string()));
+      time.timeScale = 40;
+    }
+  }
+  EXPECT_LT(time.time - begin, 3 * cub_in_bubble::kWaitsBelow);
+}
+
+TEST_F(PlayBoard, AFreedAnimalHasItsShadowOnTheGroundUnderIt) {
+  OpenReady(11);
+  At(0, 0)->destroy();
+  engine::GameObject* cat = board().engine().Find("animal_cat");
+  ASSERT_NE(cat, nullptr);
+  Cub* cub = cat->GetComponent<Cub>();
+  board().host().Step(10);
+  engine::GameObject* shadow = cub->shadow();
+  ASSERT_NE(shadow, nullptr);
+  auto* picture = shadow->GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->sprite, nullptr);
+  EXPECT_EQ(picture->sprite->name, "particle_dot");
+  EXPECT_LT(picture->sortingOrder, cat->GetComponent<engine::SpriteRenderer>()->sortingOrder);
+  EXPECT_EQ(picture->color.r + picture->color.g + picture->color.b, 0.0f);
+  // A flat ellipse, on the ground where the parachute comes down, under the animal.
+  const auto places = CubFallPositions(board().camera().orthographicSize);
+  EXPECT_GT(shadow->transform().localScale().x, 2 * shadow->transform().localScale().y);
+  EXPECT_NEAR(shadow->transform().position().x, cat->transform().position().x, 1e-4f);
+  EXPECT_NEAR(shadow->transform().position().y, places[0].y - Cub::kFeetBelow, 1e-4f);
+  EXPECT_GT(cat->transform().position().y, shadow->transform().position().y + 0.5f);
+  const float farAlpha = picture->color.a;
+  const float farWidth = shadow->transform().localScale().x;
+  EXPECT_GT(farAlpha, 0.0f);
+  board().host().Step(30);
+  const std::filesystem::path dir(FIZZ_SCREEN_DIR);
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(board().host().Screenshot((dir / "freed_animal_shadow.png").string()));
+
+  ASSERT_TRUE(board().host().RunUntil([cub] { return cub->landed(); }, Cub::kFallSeconds + Cub::kWalkSeconds + 1));
+  // The landed animal breathes; its shadow stays at its feet, within the squash.
+  EXPECT_NEAR(shadow->transform().position().x, places[1].x, 1e-4f);
+  EXPECT_NEAR(shadow->transform().position().y, places[1].y - Cub::kFeetBelow, 0.02f);
+  EXPECT_GT(picture->color.a, farAlpha);
+  EXPECT_GT(shadow->transform().localScale().x, farWidth);
+  board().host().RunFor(0.5f);
+  EXPECT_TRUE(shadow->activeInHierarchy());
+  EXPECT_NEAR(shadow->transform().position().y, places[1].y - Cub::kFeetBelow, 0.02f);
 }
 
 TEST_F(PlayBoard, AFreedPetLetsTheAnimalOfItsColourOutAndItLands) {
