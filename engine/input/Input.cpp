@@ -108,11 +108,12 @@ void Input::BeginFrame(Engine& /*engine*/) {
     t.deltaPosition = {};
   }
 
-  std::vector<Event> events = std::move(deferred_);
-  deferred_.clear();
-  for (auto& e : queue_) events.push_back(std::move(e));
+  // Reused buffers: a frame of input allocates nothing once they have grown.
+  frameEvents_.clear();
+  frameEvents_.swap(deferred_);
+  for (auto& e : queue_) frameEvents_.push_back(std::move(e));
   queue_.clear();
-  for (const Event& e : events) {
+  for (const Event& e : frameEvents_) {
     if (e.kind == EventKind::TapUp) {
       // The release of a tap arrives one frame after its press.
       deferred_.push_back({EventKind::MouseButton, 0, false, TouchPhase::Ended, e.position, {}});

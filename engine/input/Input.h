@@ -101,6 +101,7 @@ class Input : public EngineSystem {
 
   std::vector<Event> queue_;
   std::vector<Event> deferred_;  // tap releases wait for the following frame
+  std::vector<Event> frameEvents_;
   Vec2 mouse_;
   bool buttons_[kMouseButtons]{};
   bool buttonsDown_[kMouseButtons]{};

@@ -298,8 +298,29 @@ bool Ball::checkNearestBall(std::vector<engine::Ref<Ball>>& L) {
   return false;
 }
 
+namespace {
+
+// On a falling ball: one that missed every pot is destroyed once it is below the world (its own
+// behaviour is off while it falls), so no ball falls for ever holding the input blocker, and a pet that
+// missed still counts. It scores nothing.
+class FallingBall : public engine::Component {
+ protected:
+  void Update() override {
+    if (transform().position().y >= Ball::kBelowWorld) return;
+    if (Ball* ball = GetComponent<Ball>(); ball && !ball->destroyStarted) {
+      ball->destroy(true, {}, {}, true, 0);
+    } else if (!ball) {
+      engine().Destroy(&gameObject());
+    }
+    SetEnabled(false);
+  }
+};
+
+}  // namespace
+
 void Ball::StartFall() {
   if (falling) return;
+  if (!GetComponent<FallingBall>()) gameObject().AddComponent<FallingBall>();
   engine::GameObject& object = gameObject();
   object.SetTag("Destroy");
   SetEnabled(false);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/game/play/PlayKit.h"
 
 namespace {
@@ -49,6 +51,26 @@ TEST_F(PlayBoard, ACutOffClusterFallsAndEachCaughtBallScoresOnce) {
   // The yellow lost its neighbour but hangs under the ceiling.
   EXPECT_NE(At(0, 5), nullptr);
   EXPECT_EQ(CountBalls(ItemColor::YELLOW), 1);
+}
+
+// A ball pushed off past the outer pots falls below the world: it is removed there without points,
+// the input blocker lets go, and a pet that fell that way still counts as freed.
+TEST_F(PlayBoard, ABallThatMissesEveryPotIsRemovedAndAPetStillCounts) {
+  OpenReady(2);
+  const int score = mainscript::Score;
+  const int freed = LevelData::GetTargetCount();
+  std::vector<engine::Ref<Ball>> dropped = {At(2, 3), At(0, 10)};  // a green, and the pet
+  ASSERT_TRUE(dropped[0] && dropped[1]);
+  ASSERT_TRUE(dropped[1]->isTarget);
+  for (const engine::Ref<Ball>& b : dropped) {
+    board().session().destroyingBalls.push_back(b);
+    b->StartFall();
+    b->rb->SetPosition({-30, b->transform().position().y});
+  }
+  board().session().BlockGame(ItemColor::GREEN);
+  ASSERT_TRUE(board().host().RunUntil([&] { return !dropped[0] && !board().session().block; }, 6));
+  EXPECT_EQ(mainscript::Score, score);
+  ASSERT_TRUE(board().host().RunUntil([&] { return LevelData::GetTargetCount() == freed + 1; }, 4));
 }
 
 }  // namespace
