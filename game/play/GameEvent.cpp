@@ -332,9 +332,6 @@ void GameEvent::RemoveListener(int id) {
 }
 
 void GameEvent::InstallSceneHook(engine::Engine& engine) {
-  static engine::Engine* hooked = nullptr;
-  if (hooked == &engine) return;
-  hooked = &engine;
   engine.AddSceneLoadedListener([](const std::string& name) {
     if (name == "map") {
       SetStatus(GameState::Map);

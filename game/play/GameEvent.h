@@ -86,8 +86,8 @@ class GameEvent : public engine::Component {
   static int AddMapStateListener(std::function<void()> listener);
   static int AddEnterGameListener(std::function<void()> listener);
   static void RemoveListener(int id);
-  // Once per process: a loaded scene named exactly "map" sets Map, one named "game" raises
-  // OnEnterGame.
+  // On this engine, a loaded scene named exactly "map" sets Map, one named "game" raises OnEnterGame.
+  // Setting Map twice changes nothing, so a second hook on the same engine is harmless.
   static void InstallSceneHook(engine::Engine& engine);
 
   // The three sequences (started by the status change).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -91,6 +92,7 @@ class GameBoard {
     host_.LoadScene("Empty");
   }
   engine::Engine& engine() { return host_.engine(); }
+  static constexpr std::uint64_t kSeed = 20250611;
 
   // Opens level n read from root (the shipped levels by default) and runs the frame that builds it.
   // The game's single instances are process-wide, so another board's scene is closed first.
@@ -98,6 +100,8 @@ class GameBoard {
     if (Active() && Active() != this) Active()->Close();
     Active() = this;
     LevelData::SetResourceRoot(root);
+    // The same numbers for a level whatever ran on this engine before: tests do not depend on order.
+    engine().random().Seed(kSeed + static_cast<std::uint64_t>(level));
     if (!OpenLevel(engine(), level)) return false;
     host_.Step();
     return builder() && builder()->built();

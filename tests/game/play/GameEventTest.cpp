@@ -21,6 +21,10 @@ class GameEventTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BoostVariables::ResetBoosts();
+    // A board left open by another test keeps its machine and session registered; these tests make
+    // their own.
+    GameEvent::Instance.Reset();
+    mainscript::Instance.Reset();
     machine_ = engine_.CreateObject("Main")->AddComponent<GameEvent>();
   }
   void TearDown() override { BoostVariables::ResetBoosts(); }
@@ -86,6 +90,7 @@ TEST_F(GameEventTest, ASecondMachineOrSessionRemovesItself) {
 
 // The status listeners around the machine, on a host with a preferences store and scenes.
 TEST(GameEventScene, MapClearsWonAndIsHeardAndOnlyAMapSceneSetsIt) {
+  GameEvent::Instance.Reset();
   engine::TestHost host;
   engine::Engine& engine = host.engine();
   engine.RegisterScene("map", [](engine::Engine& e) { e.CreateObject("Main")->AddComponent<GameEvent>(); });

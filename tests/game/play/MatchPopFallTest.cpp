@@ -40,14 +40,25 @@ TEST_F(PlayBoard, ACutOffClusterFallsAndEachCaughtBallScoresOnce) {
   OpenReady(2);
   int greensDestroyed = 0;
   const int listener = Ball::AddDestroyListener([&](ItemColor c) { greensDestroyed += c == ItemColor::GREEN; });
+  // Where each green was last seen: one that drifted past the outer pots goes below the world unscored.
+  std::vector<std::pair<engine::Ref<Ball>, float>> greens = {{At(1, 3), 0.f}, {At(2, 3), 0.f}};
   Load(ItemColor::BLUE);
   // At the lower blue: three blues pop and the two greens beside them lose their hold.
   ShootAt(1, 4);
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(board().host().RunUntil(
+      [&] {
+        for (auto& [ball, y] : greens) {
+          if (ball) y = ball->transform().position().y;
+        }
+        return Settled();
+      },
+      8));
   Ball::RemoveDestroyListener(listener);
   EXPECT_EQ(CountBalls(ItemColor::GREEN), 0);
-  EXPECT_LE(greensDestroyed, 2);
-  EXPECT_EQ(mainscript::Score, 90 + 10 * greensDestroyed);
+  EXPECT_EQ(greensDestroyed, 2);
+  int caught = 0;
+  for (const auto& [ball, y] : greens) caught += y > Ball::kBelowWorld + 0.5f;
+  EXPECT_EQ(mainscript::Score, 90 + 10 * caught);
   // The yellow lost its neighbour but hangs under the ceiling.
   EXPECT_NE(At(0, 5), nullptr);
   EXPECT_EQ(CountBalls(ItemColor::YELLOW), 1);

@@ -12,6 +12,7 @@
 #include "game/board/LevelData.h"
 #include "game/board/Square.h"
 #include "game/board/creatorBall.h"
+#include "game/play/BoostVariables.h"
 #include "game/play/GameEvent.h"
 #include "game/play/mainscript.h"
 #include "tests/game/board/GameBoardKit.h"
@@ -26,7 +27,11 @@ class PlayBoard : public ::testing::Test {
     board_ = &boardtest::Shared();
     mainscript::InstallPlayRules();
   }
-  void TearDown() override { mainscript::RemovePlayRules(); }
+  void TearDown() override {
+    mainscript::RemovePlayRules();
+    // Boost flags outlive a level; a test that bought one must not hand it to the next.
+    BoostVariables::ResetBoosts();
+  }
 
   boardtest::GameBoard& board() { return *board_; }
   void OpenReady(int level) {
@@ -62,15 +67,15 @@ class PlayBoard : public ::testing::Test {
   }
   // Runs until the shot has been resolved and the launcher is ready again (or the level ended).
   bool Settle(float timeout = 8) {
-    return board().host().RunUntil(
-        [this] {
-          const GameState st = GameEvent::Status();
-          if (st == GameState::WinProccess || st == GameState::OutOfMoves) return true;
-          Ball* b = board().catapultBall();
-          return st == GameState::Playing && !board().session().block && b && b->newBall &&
-                 board().session().destroyingBalls.empty() && !board().builder()->levelMoving;
-        },
-        timeout);
+    return board().host().RunUntil([this] { return Settled(); }, timeout);
+  }
+  // The shot has been resolved and the launcher is ready again, or the level ended.
+  bool Settled() {
+    const GameState st = GameEvent::Status();
+    if (st == GameState::WinProccess || st == GameState::OutOfMoves) return true;
+    Ball* b = board().catapultBall();
+    return st == GameState::Playing && !board().session().block && b && b->newBall &&
+           board().session().destroyingBalls.empty() && !board().builder()->levelMoving;
   }
   int CountBalls(ItemColor colour) {
     int n = 0;
