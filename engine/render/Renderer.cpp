@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonValue.h"
@@ -271,6 +274,59 @@ std::shared_ptr<Texture> Renderer::LoadTexture(const std::string& path) {
   return tex;
 }
 
+namespace {
+
+// The size of a PNG from its header, without decoding it; false for anything else.
+bool PngSize(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::string_view(reinterpret_cast<char*>(head + 12), 4) != "IHDR") {
+    return false;
+  }
+  auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+           std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = be32(16);
+  const std::uint32_t h = be32(20);
+  if (w == 0 || h == 0 || w > 65535 || h > 65535) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Renderer::LoadTextureDeferred(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  int w = 0;
+  int h = 0;
+  // Not a readable PNG: decode now, so a broken file is reported where it is named.
+  if (!impl_->renderer || !PngSize(path, w, h)) return LoadTexture(path);
+  SDL_Renderer* target = impl_->renderer;
+  auto make = [target, path]() -> void* {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+      Log::Error("renderer: cannot load picture \"" + path + "\": " + IMG_GetError());
+      return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(target, s);
+    SDL_FreeSurface(s);
+    if (!t) {
+      Log::Error("renderer: cannot make a texture of \"" + path + "\": " + SDL_GetError());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  };
+  auto tex = std::make_shared<Texture>(std::function<void*()>(std::move(make)), w, h);
+  textures_[path] = tex;
+  return tex;
+}
+
 std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& path, float pixelsPerUnit) {
   auto tex = LoadTexture(path);
   if (!tex) return nullptr;
@@ -303,7 +359,7 @@ bool Renderer::LoadAtlas(const std::string& indexPath) {
     Log::Error("renderer: atlas index \"" + indexPath + "\" names no usable image");
     return false;
   }
-  auto tex = LoadTexture(dir + image);
+  auto tex = LoadTextureDeferred(dir + image);
   if (!tex) return false;
   for (const auto& [name, s] : (*doc)["sprites"].members()) {
     auto sprite = std::make_shared<Sprite>();
@@ -401,6 +457,7 @@ void Renderer::DrawTexture(const Texture& texture, Rect srcPx, Rect dstPx, Color
                            Vec2 centerPx, bool flipX, bool flipY) {
   if (!impl_->renderer || dstPx.w == 0 || dstPx.h == 0 || tint.a <= 0) return;
   auto* t = static_cast<SDL_Texture*>(texture.native());
+  if (!t) return;
   SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(t, Channel(tint.a));
   SDL_Rect src{static_cast<int>(srcPx.x), static_cast<int>(srcPx.y), static_cast<int>(srcPx.w), static_cast<int>(srcPx.h)};
@@ -566,10 +623,31 @@ Vec2 Renderer::WorldToPixel(Vec3 world) const {
 }
 
 void Renderer::AddDrawable(Drawable* d) {
-  if (std::find(drawables_.begin(), drawables_.end(), d) == drawables_.end()) drawables_.push_back(d);
+  if (!d || d->renderSlot_ != Drawable::kNoSlot) return;
+  d->renderSlot_ = drawables_.size();
+  drawables_.push_back(d);
+  ++liveDrawables_;
 }
 
-void Renderer::RemoveDrawable(Drawable* d) { std::erase(drawables_, d); }
+void Renderer::RemoveDrawable(Drawable* d) {
+  if (!d || d->renderSlot_ >= drawables_.size() || drawables_[d->renderSlot_] != d) return;
+  // The slot is emptied, not erased, so the others keep their registration order (the tie-break
+  // of the draw order) and their slots; empty slots are squeezed out once they are many.
+  drawables_[d->renderSlot_] = nullptr;
+  d->renderSlot_ = Drawable::kNoSlot;
+  --liveDrawables_;
+  if (drawables_.size() > 64 && liveDrawables_ < drawables_.size() / 2) CompactDrawables();
+}
+
+void Renderer::CompactDrawables() {
+  std::size_t kept = 0;
+  for (Drawable* d : drawables_) {
+    if (!d) continue;
+    d->renderSlot_ = kept;
+    drawables_[kept++] = d;
+  }
+  drawables_.resize(kept);
+}
 
 void Renderer::ComponentRemoved(Component& component) {
   if (auto* d = dynamic_cast<Drawable*>(&component)) RemoveDrawable(d);
@@ -607,7 +685,7 @@ void Renderer::RenderFrame() {
   std::vector<Item> items;
   items.reserve(drawables_.size());
   for (Drawable* d : drawables_) {
-    if (!d->isActiveAndEnabled()) continue;
+    if (!d || !d->isActiveAndEnabled()) continue;
     items.push_back({d, SortingLayerIndex(d->sortingLayer), d->sortingOrder, d->transform().position().z});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -55,7 +55,8 @@ class Renderer : public EngineSystem {
   // A whole picture as one sprite.
   std::shared_ptr<Sprite> LoadSprite(const std::string& path, float pixelsPerUnit = 100);
   // Reads an atlas index ({"image": ..., "sprites": {name: {x,y,w,h,pivotX,pivotY,ppu,border}}})
-  // and registers its sprites by name. False on a missing or malformed index.
+  // and registers its sprites by name. False on a missing or malformed index or image header. The
+  // image is decoded on the first draw of one of its sprites (a broken image body is logged then).
   bool LoadAtlas(const std::string& indexPath);
   // Loads every atlas index (*.json) of a folder, in name order; returns how many loaded. A missing
   // folder loads nothing (the caller decides whether that is worth a warning).
@@ -134,6 +135,9 @@ class Renderer : public EngineSystem {
   };
 
   void Present();
+  void CompactDrawables();
+  // As LoadTexture, but a PNG is only sized now and decoded on its first draw.
+  std::shared_ptr<Texture> LoadTextureDeferred(const std::string& path);
 
   RendererDef def_;
   std::unique_ptr<Impl> impl_;
@@ -142,7 +146,9 @@ class Renderer : public EngineSystem {
   RenderMode mode_ = RenderMode::Always;
   std::vector<std::string> sortingLayers_{"Default"};
   std::vector<Camera*> cameras_;
+  // Registration order, with nullptr in the slots of removed drawables until CompactDrawables.
   std::vector<Drawable*> drawables_;
+  std::size_t liveDrawables_ = 0;
   std::vector<Overlay> overlays_;
   int nextOverlayId_ = 1;
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;

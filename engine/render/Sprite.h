@@ -3,6 +3,7 @@
 // scale; sprites are shared assets (std::shared_ptr), not game objects.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,16 +15,30 @@ namespace engine {
 class Texture {
  public:
   Texture(void* native, int width, int height) : native_(native), width_(width), height_(height) {}
+  // A picture of a known size that is made on its first use (decoding every atlas at start-up is
+  // most of the start time); make returns nullptr, after logging why, when it cannot.
+  Texture(std::function<void*()> make, int width, int height)
+      : native_(nullptr), make_(std::move(make)), width_(width), height_(height) {}
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
-  void* native() const { return native_; }
+  // The back end's picture, made now if it was deferred; nullptr when it could not be made.
+  void* native() const {
+    if (make_) {
+      native_ = make_();
+      make_ = nullptr;
+    }
+    return native_;
+  }
+  // False while a deferred picture has not been made yet.
+  bool ready() const { return !make_; }
 
  private:
-  void* native_;
+  mutable void* native_;
+  mutable std::function<void*()> make_;
   int width_;
   int height_;
 };

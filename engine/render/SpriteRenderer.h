@@ -4,6 +4,7 @@
 // Order: by sorting layer (in the order the Renderer declares them), then order in layer, then
 // distance from the camera (larger z is farther, drawn first); later-drawn is on top.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,12 @@ class Drawable : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class Renderer;
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  // Its place in the Renderer's list while registered, so enabling and disabling cost O(1).
+  std::size_t renderSlot_ = kNoSlot;
 };
 
 class SpriteRenderer : public Drawable {

@@ -96,6 +96,41 @@ TEST_F(RenderFixture, SpritesSortByLayerThenOrderThenDepth) {
   (void)far;
 }
 
+TEST_F(RenderFixture, ADrawableEnabledAgainDrawsOverItsEquals) {
+  auto* red = Place(Solid(*renderer, 255, 0, 0), {0, 0, 0});
+  Place(Solid(*renderer, 0, 255, 0), {0, 0, 0});
+  EXPECT_GT(At(50, 100).g, 0.9f);  // equal places: the later one is on top
+  red->SetEnabled(false);
+  EXPECT_GT(At(50, 100).g, 0.9f);
+  red->SetEnabled(true);
+  EXPECT_GT(At(50, 100).r, 0.9f);  // back at the end of the list
+  EXPECT_EQ(renderer->lastDrawCount(), 2);
+}
+
+TEST_F(RenderFixture, AnAtlasPictureIsDecodedOnItsFirstDraw) {
+  // A red picture written by the renderer itself, then an atlas naming it.
+  const auto dir = std::filesystem::temp_directory_path() / "fizz_lazy_atlas";
+  std::filesystem::create_directories(dir);
+  auto* painter = Place(Solid(*renderer, 255, 0, 0), {0, 0, 0});
+  painter->transform().SetLocalScale(20);
+  renderer->RenderFrame();
+  ASSERT_TRUE(renderer->SaveScreenshot((dir / "red.png").string()));
+  painter->SetEnabled(false);
+  std::ofstream(dir / "red.json")
+      << R"({"image": "red.png", "sprites": {"red": {"x": 0, "y": 0, "w": 100, "h": 200, "ppu": 20}}})";
+  ASSERT_TRUE(renderer->LoadAtlas((dir / "red.json").string()));
+  std::shared_ptr<Sprite> red = renderer->GetSprite("red");
+  ASSERT_NE(red, nullptr);
+  EXPECT_FALSE(red->texture->ready());
+  EXPECT_EQ(red->texture->width(), 100);
+  EXPECT_LT(At(50, 100).r, 0.1f);  // nothing drawn from the atlas yet: black
+  EXPECT_FALSE(red->texture->ready());
+  Place(red, {0, 0, 0});
+  EXPECT_GT(At(50, 100).r, 0.9f);
+  EXPECT_TRUE(red->texture->ready());
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(RenderFixture, SpritePivotScaleAndTint) {
   // 2 px at ppu 2 = 1 world unit = 20 screen pixels, centred on (1, 0).
   auto* sr = Place(Solid(*renderer, 255, 255, 255), {1, 0, 0});
