@@ -438,7 +438,7 @@ void Engine::Sweep() {
     for (GameObject* r : roots) {
       if (r->parent_) std::erase(r->parent_->children_, r);
       r->parent_ = nullptr;
-      Transform::NoteChange();
+      r->transform_.Touch();
       FreeTree(*r);
     }
     std::vector<Ref<Component>> comps;

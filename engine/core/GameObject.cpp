@@ -55,7 +55,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
-  ++changes_;
+  Touch();
 }
 
 float Transform::rotation() const {
@@ -66,7 +66,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float worldDegrees) {
   Transform* p = parent();
   localRotation_ = worldDegrees - (p ? p->rotation() : 0.0f);
-  ++changes_;
+  Touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -101,7 +101,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32);
   layer_ = std::clamp(layer, 0, 31);
-  Transform::NoteChange();
+  transform_.Touch();
 }
 
 void GameObject::RefreshLiveHooks() {
@@ -164,7 +164,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
-  Transform::NoteChange();
+  transform_.Touch();
   if (parent_) {
     parent_->children_.push_back(this);
     SetSceneRecursive(parent_->sceneId_);

@@ -31,17 +31,17 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++changes_;
+    Touch();
   }
   float localRotation() const { return localRotation_; }
   void SetLocalRotation(float degrees) {
     localRotation_ = degrees;
-    ++changes_;
+    Touch();
   }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++changes_;
+    Touch();
   }
   void SetLocalScale(float s) { SetLocalScale(Vec3{s, s, s}); }
 
@@ -49,6 +49,9 @@ class Transform {
   // count knows nothing moved since (the physics skips its transform sync then).
   static std::uint64_t ChangeCount() { return changes_; }
   static void NoteChange() { ++changes_; }
+  // ChangeCount() at the last change of this transform's local values, its object's parent or its
+  // object's layer (0 before any): equal stamps mean none of those changed in between.
+  std::uint64_t changeStamp() const { return stamp_; }
 
   // World space, through every parent.
   Vec3 position() const;
@@ -69,11 +72,16 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
 
  private:
+  friend class Engine;
+  friend class GameObject;
+  void Touch() { stamp_ = ++changes_; }
+
   inline static std::uint64_t changes_ = 0;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
+  std::uint64_t stamp_ = 0;
 };
 
 class GameObject final : public Trackable {

@@ -207,6 +207,9 @@ ShapeGeom Physics2D::Impl::AttachedGeom(const Collider2D& collider, const BodyBi
 
 void Physics2D::Impl::CreateFixture(ColliderBinding& binding) {
   assert(!world.IsLocked());
+  binding.layer = binding.collider->gameObject().layer();
+  // A disabled static collider has no fixture, so moving its group moves only live shapes.
+  if (!binding.enabled && !binding.owner) return;
   b2FixtureDef def;
   def.density = 1;
   def.friction = kDefaultFriction;
@@ -227,7 +230,6 @@ void Physics2D::Impl::CreateFixture(ColliderBinding& binding) {
     def.shape = &box;
     binding.fixture = binding.body->CreateFixture(&def);
   }
-  binding.layer = binding.collider->gameObject().layer();
 }
 
 void Physics2D::Impl::DestroyFixture(ColliderBinding& binding) {
@@ -291,15 +293,21 @@ void Physics2D::Impl::LinkStatic(ColliderBinding& binding) {
   TransformNode& node = nodes[static_cast<std::size_t>(binding.node)];
   binding.nextInNode = node.firstStatic;
   node.firstStatic = &binding;
+  ++node.statics;
+  if (binding.enabled) ++node.liveStatics;
 }
 
 void Physics2D::Impl::UnlinkStatic(ColliderBinding& binding) {
   syncNeeded = true;
 
-  ColliderBinding** at = &nodes[static_cast<std::size_t>(binding.node)].firstStatic;
+  TransformNode& node = nodes[static_cast<std::size_t>(binding.node)];
+  ColliderBinding** at = &node.firstStatic;
   while (*at && *at != &binding) at = &(*at)->nextInNode;
-  if (*at) *at = binding.nextInNode;
+  if (!*at) return;
+  *at = binding.nextInNode;
   binding.nextInNode = nullptr;
+  --node.statics;
+  if (binding.enabled) --node.liveStatics;
 }
 
 void Physics2D::Impl::RegisterCollider(Collider2D& collider, Physics2D& system) {
@@ -321,6 +329,23 @@ void Physics2D::Impl::SetColliderEnabled(ColliderBinding& binding, bool enabled)
 
   if (binding.enabled == enabled) return;
   binding.enabled = enabled;
+  if (!binding.owner && binding.body) {
+    // Static: the fixture goes with the collider's enabled state (its contacts end at once and
+    // are reported as ended at the next step).
+    TransformNode& node = nodes[static_cast<std::size_t>(binding.node)];
+    node.liveStatics += enabled ? 1 : -1;
+    if (enabled) {
+      // The node may have slept through moves: place it now, as the sync would have.
+      ++stamp;
+      ResolveNode(binding.node);
+      binding.geom = StaticGeom(*binding.collider, nodes[static_cast<std::size_t>(binding.node)]);
+      CreateFixture(binding);
+    } else {
+      DestroyFixture(binding);
+      binding.layer = binding.collider->gameObject().layer();
+    }
+    return;
+  }
   // Contacts end (or start) at the next step, where the filter is asked again.
   binding.layer = binding.collider->gameObject().layer();
   if (binding.fixture) binding.fixture->Refilter();
@@ -487,14 +512,14 @@ void Physics2D::Impl::ReleaseNode(int index) {
 
 void Physics2D::Impl::ResolveNode(int index) {
   auto at = static_cast<std::size_t>(index);
-  if (nodes[at].stamp == stamp) return;
+  if (nodes[at].stamp == stamp && !nodes[at].placementStale) return;
   nodes[at].stamp = stamp;
   // The object is alive while it is set: ObjectRemoved clears it.
   GameObject* object = nodes[at].object;
   if (!object) return;
   GameObject* parentObject = object->parent();
   bool chainChanged = false;
-  bool dirty = !nodes[at].computed;
+  bool dirty = !nodes[at].computed || nodes[at].placementStale;
   if (parentObject != nodes[at].parentObject) {
     int newParent = parentObject ? AcquireNode(parentObject) : -1;
     int oldParent = nodes[at].parent;
@@ -516,6 +541,7 @@ void Physics2D::Impl::ResolveNode(int index) {
   Vec3 lp = t.localPosition();
   float lr = t.localRotation();
   Vec3 ls = t.localScale();
+  n.localStamp = t.changeStamp();
   // What a static collider's shape depends on: its own local values, its parent's scale, its parent.
   bool shapeChanged = chainChanged || !n.computed;
   if (!(lp == n.localPosition && ls == n.localScale && lr == n.localRotation)) {
@@ -581,6 +607,7 @@ void Physics2D::Impl::ResolveNode(int index) {
     n.seenParentVersion = 0;
   }
   n.computed = true;
+  n.placementStale = false;
   n.version = nextVersion++;
 }
 
@@ -599,20 +626,23 @@ void Physics2D::Impl::SyncTransforms() {
   for (std::size_t i = 0; i < count; ++i) {
     if (i + 8 < count && nodes[i + 8].object) __builtin_prefetch(&nodes[i + 8].object->transform());
     TransformNode& n = nodes[i];
-    if (!n.object || n.stamp == stamp) continue;
-    // Fast path: same parent, parent unchanged (already resolved: parents mostly come first), same
-    // local values and layer.
-    const GameObject& o = *n.object;
-    const Transform& t = o.transform();
-    bool parentSame = n.parent < 0 ? o.parent() == nullptr && n.parentObject == nullptr
-                                   : o.parent() == n.parentObject &&
-                                         nodes[static_cast<std::size_t>(n.parent)].stamp == stamp &&
-                                         nodes[static_cast<std::size_t>(n.parent)].version == n.seenParentVersion &&
-                                         nodes[static_cast<std::size_t>(n.parent)].chain == n.seenParentChain;
-    if (parentSame && n.computed && t.localPosition() == n.localPosition && t.localRotation() == n.localRotation &&
-        t.localScale() == n.localScale && o.layer() == n.layer) {
-      n.stamp = stamp;
-      continue;
+    if (!n.object || n.stamp == stamp || n.dormant()) continue;
+    // Fast path: the transform's stamp says its local values, parent and layer are as last read, and
+    // the parent node is unchanged (already resolved: parents mostly come first).
+    const Transform& t = n.object->transform();
+    if (n.computed && t.changeStamp() == n.localStamp) {
+      const TransformNode* p = n.parent < 0 ? nullptr : &nodes[static_cast<std::size_t>(n.parent)];
+      bool parentResolved = !p || (p->stamp == stamp && p->chain == n.seenParentChain);
+      if (parentResolved && (!p || p->version == n.seenParentVersion) && (!n.placementStale || n.leaf())) {
+        n.stamp = stamp;
+        continue;
+      }
+      // A leaf whose parent moved at the same scale: its shapes are alike in the group's frame.
+      if (parentResolved && n.leaf() && p->scaleX == n.parentScaleX && p->scaleY == n.parentScaleY) {
+        n.stamp = stamp;
+        n.placementStale = true;
+        continue;
+      }
     }
     ResolveNode(static_cast<int>(i));
   }

@@ -182,7 +182,9 @@ std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Co
   out.clear();
   if (!Finite(point) || !std::isfinite(radius) || radius < 0) return 0;
   SyncForQuery();
-  std::vector<ColliderBinding*> found;
+  // Reused between calls: the collector never calls out, so no query runs inside another.
+  static std::vector<ColliderBinding*> found;
+  found.clear();
   CircleCollector collector(ToB2(point), radius, layerMask, found);
   b2AABB box;
   box.lowerBound = ToB2(point) - b2Vec2(radius, radius);

@@ -39,14 +39,32 @@ struct ColliderBinding;
 // The world placement of one object that carries static colliders (or of one of its parents).
 // Nodes are shared by siblings, so an unmoved hierarchy costs a few compares per object.
 struct TransformNode {
+  // What the per-step pass reads comes first.
   // nullptr for a free node, or once the object is gone (the node then only waits for its last
   // child to notice the move away).
   GameObject* object = nullptr;
   ColliderBinding* firstStatic = nullptr;  // static colliders on this very object
-  GameObject* parentObject = nullptr;
+  std::uint64_t stamp = 0;
+  std::uint64_t localStamp = 0;  // Transform::changeStamp() when the local values were read
+  // version grows when the placement changes; chain when a parent link changes anywhere above.
+  std::uint64_t version = 0;
+  std::uint64_t chain = 0;
+  std::uint64_t seenParentVersion = 0;
+  std::uint64_t seenParentChain = 0;
   int parent = -1;
   int refs = 0;
+  // Static colliders linked here, and how many of them are enabled. A node whose colliders are all
+  // disabled and that nothing else refers to is dormant: the sync skips it until one is enabled.
+  int statics = 0;
+  int liveStatics = 0;
+  bool computed = false;
+  // The world placement is behind a parent's move. Only a leaf is left so: its shapes live in the
+  // group's frame, so nothing reads its placement until it gains a child or a group.
+  bool placementStale = false;
   int layer = 0;  // the object's layer at the last sync
+  float scaleX = 1, scaleY = 1;
+  float parentScaleX = 1, parentScaleY = 1;
+  GameObject* parentObject = nullptr;
   // Local values the world placement was computed from.
   Vec3 localPosition{};
   float localRotation = 0;
@@ -57,15 +75,10 @@ struct TransformNode {
   float m00 = 1, m01 = 0, m10 = 0, m11 = 1;
   float tx = 0, ty = 0;
   float rotation = 0;  // degrees
-  float scaleX = 1, scaleY = 1;
-  float parentScaleX = 1, parentScaleY = 1;
-  // version grows when the placement changes; chain when a parent link changes anywhere above.
-  std::uint64_t version = 0;
-  std::uint64_t chain = 0;
-  std::uint64_t seenParentVersion = 0;
-  std::uint64_t seenParentChain = 0;
-  std::uint64_t stamp = 0;
-  bool computed = false;
+
+  // Nothing but its own static colliders refers to it.
+  bool leaf() const { return refs == statics; }
+  bool dormant() const { return firstStatic && liveStatics == 0 && leaf(); }
 };
 
 struct BodyBinding;
@@ -95,9 +108,8 @@ struct ColliderBinding {
   std::uint64_t nodeChain = 0;
   int allIndex = -1;     // index in Impl::colliders
   int layer = 0;         // the layer the fixture is filtered with
-  // A disabled collider keeps its fixture (Box2D removes fixtures in time linear in the body's
-  // fixture count, and cells are switched off and on after every shot) but touches and is seen by
-  // nothing.
+  // A disabled collider touches and is seen by nothing. On a body it keeps its fixture; a static
+  // one drops it, so a moving group carries only its live shapes.
   bool enabled = true;
   ShapeGeom geom;
   // Registration order: repeatable order of overlap results, and the key of contact records.

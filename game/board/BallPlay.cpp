@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -264,9 +265,19 @@ void Ball::connectNearBalls() {
   nearBalls.clear();
   auto* physics = engine().GetSystem<engine::Physics2D>();
   if (physics) {
-    for (engine::Collider2D* c : physics->OverlapCircleAll(transform().position().xy(), kNearRadius, kBallMask)) {
+    // Runs for every board ball after each shot: reuse the result buffer, and find the Ball by its
+    // exact type (nothing derives from it) instead of a cast per component.
+    static std::vector<engine::Collider2D*> found;
+    physics->OverlapCircleAll(transform().position().xy(), kNearRadius, found, kBallMask);
+    for (engine::Collider2D* c : found) {
       if (nearBalls.size() >= kMaxNear) break;
-      Ball* b = c->gameObject().GetComponent<Ball>();
+      Ball* b = nullptr;
+      for (const auto& component : c->gameObject().components()) {
+        if (typeid(*component) == typeid(Ball)) {
+          b = static_cast<Ball*>(component.get());
+          break;
+        }
+      }
       if (b && b != this) nearBalls.emplace_back(b);
     }
   }

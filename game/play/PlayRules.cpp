@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -211,7 +212,13 @@ void mainscript::connectNearBallsGlobal() {
   engine::Physics2D::QueryBatch batch(*physics);
   for (engine::GameObject* object : engine().FindGameObjectsWithTag("Ball")) {
     if (object->layer() != engine::kLayerBall) continue;
-    if (Ball* b = object->GetComponent<Ball>()) b->connectNearBalls();
+    // By exact type (nothing derives from Ball): cheaper than a cast per component.
+    for (const auto& component : object->components()) {
+      if (typeid(*component) == typeid(Ball)) {
+        static_cast<Ball*>(component.get())->connectNearBalls();
+        break;
+      }
+    }
   }
 }
 
@@ -256,11 +263,22 @@ engine::Routine mainscript::getBallsForMesh() {
   auto* physics = engine().GetSystem<engine::Physics2D>();
   if (physics) {
     engine::Physics2D::QueryBatch batch(*physics);
+    // One query per board cell after every shot: find components by exact type (nothing derives
+    // from Square or Ball) rather than a cast per component, and reuse the result buffer.
+    auto find = [](const engine::GameObject& o, const std::type_info& type) -> engine::Component* {
+      for (const auto& component : o.components()) {
+        if (typeid(*component) == type) return component.get();
+      }
+      return nullptr;
+    };
+    std::vector<engine::Collider2D*> found;
     for (engine::GameObject* object : engine().FindGameObjectsWithTag("Mesh")) {
-      Square* cell = object->GetComponent<Square>();
-      if (!cell) continue;
-      for (engine::Collider2D* c : physics->OverlapCircleAll(object->transform().position().xy(), kRebindRadius, kBallMask)) {
-        Ball* b = c->gameObject().GetComponent<Ball>();
+      auto* cell = static_cast<Square*>(find(*object, typeid(Square)));
+      // A busy cell takes no ball, so it needs no query.
+      if (!cell || cell->Busy()) continue;
+      physics->OverlapCircleAll(object->transform().position().xy(), kRebindRadius, found, kBallMask);
+      for (engine::Collider2D* c : found) {
+        auto* b = static_cast<Ball*>(find(c->gameObject(), typeid(Ball)));
         if (!b || cell->Busy()) continue;
         cell->SetBusy(b);
         if (auto* bnc = b->gameObject().GetComponent<bouncer>()) bnc->offset = cell->offset;

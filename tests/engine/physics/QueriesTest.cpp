@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -403,6 +404,67 @@ TEST_F(ChangingBoard, DestroyedBallsAreGoneAfterTheSweepOnly) {
   world.Step();
   EXPECT_EQ(world.physics.OverlapPoint(at, LayerMask::Bit(kLayerBall)), nullptr);
   EXPECT_EQ(world.physics.colliderCount(), 2u * kColumns * 20 - 1);
+}
+
+// A disabled static collider gives up its place in the physics; whatever its parents did meanwhile
+// (moved, scaled, reparented), it is found where it is once enabled again, and a leaf left behind by
+// its parent's moves is brought up to date when it gains a child.
+TEST(StaticColliders, DisabledWhileTheirParentsChangeAreFoundWhereTheyAreWhenEnabled) {
+  using namespace engine;
+  Engine e;
+  Physics2D& ph = e.AddSystem<Physics2D>();
+  GameObject& root = *e.CreateObject("root");
+  GameObject& mid = *e.CreateObject("mid");
+  mid.transform().SetParent(&root.transform());
+  std::array<Collider2D*, 3> cells{};
+  for (int i = 0; i < 3; ++i) {
+    GameObject* cell = e.CreateObject("c");
+    cell->transform().SetParent(&mid.transform());
+    cell->transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    auto* circle = cell->AddComponent<CircleCollider2D>();
+    circle->SetRadius(0.3f);
+    cells[static_cast<std::size_t>(i)] = circle;
+  }
+  e.Step(0.02f);
+  EXPECT_EQ(ph.OverlapPoint({1, 0}), cells[1]);
+
+  cells[1]->SetEnabled(false);
+  EXPECT_EQ(ph.OverlapPoint({1, 0}), nullptr);
+  for (int k = 0; k < 5; ++k) {
+    root.transform().Translate({0, 1, 0});
+    e.Step(0.02f);
+  }
+  EXPECT_EQ(ph.OverlapPoint({0, 5}), cells[0]);
+  cells[1]->SetEnabled(true);
+  EXPECT_EQ(ph.OverlapPoint({1, 5}), cells[1]);
+  EXPECT_EQ(ph.OverlapPoint({1, 0}), nullptr);
+
+  for (int k = 0; k < 3; ++k) {
+    root.transform().Translate({0, 1, 0});
+    e.Step(0.02f);
+  }
+  GameObject& child = *e.CreateObject("child");
+  child.transform().SetParent(&cells[2]->gameObject().transform(), false);
+  child.transform().SetLocalPosition({0, 0.5f, 0});
+  auto* small = child.AddComponent<CircleCollider2D>();
+  small->SetRadius(0.1f);
+  EXPECT_EQ(ph.OverlapPoint({2, 8.5f}), small);
+  root.transform().Translate({1, 0, 0});
+  EXPECT_EQ(ph.OverlapPoint({3, 8.5f}), small);
+
+  cells[0]->SetEnabled(false);
+  mid.transform().SetLocalScale(2);
+  e.Step(0.02f);
+  cells[0]->SetEnabled(true);
+  EXPECT_EQ(ph.OverlapPoint({1.55f, 8}), cells[0]);
+
+  cells[0]->SetEnabled(false);
+  cells[0]->gameObject().transform().SetParent(&root.transform(), true);
+  e.Step(0.02f);
+  root.transform().Translate({0, 1, 0});
+  e.Step(0.02f);
+  cells[0]->SetEnabled(true);
+  EXPECT_EQ(ph.OverlapPoint({1, 9}), cells[0]);
 }
 
 }  // namespace
