@@ -66,22 +66,28 @@ void MenuBackBtn::Click() {
 }
 
 void MenuBackBtn::OnEnable() {
-  auto* ui = engine().GetSystem<engine::UISystem>();
-  if (!ui || dontRespondToEscapeKey) return;
   // Registered on every activation, so the latest shown screen's button is the one asked first.
-  engine::Ref<MenuBackBtn> self = this;
-  backListener_ = ui->AddBackListener(
-      [self] {
-        if (self) self->Click();
-        return true;
-      },
-      this, engine::UISystem::BackKeyEdge::Up);
+  if (!dontRespondToEscapeKey) backKey_.Listen(*this, [this] { Click(); });
 }
 
-void MenuBackBtn::OnDisable() {
-  if (backListener_ == 0) return;
-  if (auto* ui = engine().GetSystem<engine::UISystem>()) ui->RemoveBackListener(backListener_);
-  backListener_ = 0;
+void MenuBackBtn::OnDisable() { backKey_.Stop(*this); }
+
+void BackKeyListener::Listen(engine::Component& owner, std::function<void()> onBack) {
+  auto* ui = owner.engine().GetSystem<engine::UISystem>();
+  if (!ui || id_ != 0) return;
+  engine::Ref<engine::Component> alive = &owner;
+  id_ = ui->AddBackListener(
+      [alive, onBack = std::move(onBack)] {
+        if (alive && !WaitingDialog::Ins) onBack();
+        return true;
+      },
+      &owner, engine::UISystem::BackKeyEdge::Up);
+}
+
+void BackKeyListener::Stop(engine::Component& owner) {
+  if (id_ == 0) return;
+  if (auto* ui = owner.engine().GetSystem<engine::UISystem>()) ui->RemoveBackListener(id_);
+  id_ = 0;
 }
 
 }  // namespace GameUI

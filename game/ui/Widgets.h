@@ -1,6 +1,7 @@
 #pragma once
 // The toast, the waiting overlay and the back buttons.
 
+#include <functional>
 #include <string>
 
 #include "engine/canvas/Text.h"
@@ -43,6 +44,18 @@ class WaitingDialog : public ZynUI::SingleUiBehaviour<WaitingDialog> {
   static void Show();
 };
 
+// The release of the back key for a screen while it is enabled: Listen from OnEnable, Stop from
+// OnDisable. The latest listener is asked first and takes the key; onBack is not called while the
+// waiting overlay is open.
+class BackKeyListener {
+ public:
+  void Listen(engine::Component& owner, std::function<void()> onBack);
+  void Stop(engine::Component& owner);
+
+ private:
+  int id_ = 0;
+};
+
 // A back button of the game's screens: a click (or the release of the back key, unless
 // dontRespondToEscapeKey) goes back one screen on ModMenu while no waiting overlay is open. Only the
 // topmost active back button hears a key press.
@@ -59,7 +72,7 @@ class MenuBackBtn : public engine::Component {
   void OnDisable() override;
 
  private:
-  int backListener_ = 0;
+  BackKeyListener backKey_;
 };
 
 }  // namespace GameUI

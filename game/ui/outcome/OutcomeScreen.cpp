@@ -1,6 +1,5 @@
 #include "game/ui/outcome/OutcomeScreen.h"
 
-#include "engine/canvas/UISystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/board/LevelEditorBase.h"
@@ -16,24 +15,11 @@
 namespace GameUI {
 
 void OutcomeScreen::OnEnable() {
-  auto* ui = engine().GetSystem<engine::UISystem>();
-  if (!ui) return;
   // Registered on every activation, so the latest shown screen is asked first.
-  engine::Ref<OutcomeScreen> self = this;
-  backListener_ = ui->AddBackListener(
-      [self] {
-        if (!self) return false;
-        if (!WaitingDialog::Ins) self->OnBackKey();
-        return true;
-      },
-      this, engine::UISystem::BackKeyEdge::Up);
+  backKey_.Listen(*this, [this] { OnBackKey(); });
 }
 
-void OutcomeScreen::OnDisable() {
-  if (backListener_ == 0) return;
-  if (auto* ui = engine().GetSystem<engine::UISystem>()) ui->RemoveBackListener(backListener_);
-  backListener_ = 0;
-}
+void OutcomeScreen::OnDisable() { backKey_.Stop(*this); }
 
 void OutcomeScreen::CloseSelf() {
   ModMenu* menu = ModMenu::Ins;

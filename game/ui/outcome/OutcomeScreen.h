@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/ui/Widgets.h"
 #include "game/ui/stack/UIBehaviour.h"
 
 namespace GameUI {
@@ -22,7 +23,7 @@ class OutcomeScreen : public ZynUI::UIBehaviour {
   void CloseSelf();
 
  private:
-  int backListener_ = 0;
+  BackKeyListener backKey_;
 };
 
 namespace Outcome {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas/UISystem.h"
 #include "engine/core/Engine.h"
 #include "game/play/BoostVariables.h"
 #include "game/ui/GameUIInterface.h"
@@ -34,23 +33,11 @@ void MenuPause::DeclareBindings(engine::TemplateBindings& bindings) {
 
 void MenuPause::OnEnable() {
   AudioSettings::ShowStoredState(engine(), goSoundOn.get(), goSoundOff.get(), goMusicOn.get(), goMusicOff.get());
-  auto* ui = engine().GetSystem<engine::UISystem>();
-  if (!ui || backListener_ != 0) return;
-  engine::Ref<MenuPause> self = this;
-  backListener_ = ui->AddBackListener(
-      [self] {
-        // While the waiting overlay is up the key belongs to it, as for every back button.
-        if (self && !WaitingDialog::Ins) self->BtnClose();
-        return true;
-      },
-      this, engine::UISystem::BackKeyEdge::Up);
+  // While the waiting overlay is up the key belongs to it, as for every back button.
+  backKey_.Listen(*this, [this] { BtnClose(); });
 }
 
-void MenuPause::OnDisable() {
-  if (backListener_ == 0) return;
-  if (auto* ui = engine().GetSystem<engine::UISystem>()) ui->RemoveBackListener(backListener_);
-  backListener_ = 0;
-}
+void MenuPause::OnDisable() { backKey_.Stop(*this); }
 
 void MenuPause::BtnClose() {
   if (ModMenu::Ins) ModMenu::Ins->Back(true);

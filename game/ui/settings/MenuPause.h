@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/ui/Widgets.h"
 #include "game/ui/stack/UIBehaviour.h"
 
 namespace GameUI {
@@ -36,7 +37,7 @@ class MenuPause : public ZynUI::SingleUiBehaviour<MenuPause> {
   void OnDisable() override;
 
  private:
-  int backListener_ = 0;
+  BackKeyListener backKey_;
 };
 
 }  // namespace GameUI
