@@ -59,6 +59,9 @@ class Component : public Trackable {
   virtual void FixedUpdate() { SkipHook(kHookFixedUpdate); }
   virtual void Update() { SkipHook(kHookUpdate); }
   virtual void LateUpdate() { SkipHook(kHookLateUpdate); }
+  // An Update with nothing to do for the rest of the component's life says so: the engine stops
+  // calling it (a board of idle cells then costs nothing per frame).
+  void StopUpdates() { SkipHook(kHookUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -87,6 +90,7 @@ class Component : public Trackable {
   static constexpr std::uint8_t kHookFixedUpdate = 1;
   static constexpr std::uint8_t kHookUpdate = 2;
   static constexpr std::uint8_t kHookLateUpdate = 4;
+  static constexpr std::uint8_t kFrameHooks = kHookFixedUpdate | kHookUpdate | kHookLateUpdate;
   // Hooks this component does not override (found on their first call).
   std::uint8_t skippedHooks_ = 0;
   void SkipHook(std::uint8_t hook);

@@ -144,6 +144,31 @@ void Engine::NoteStartPending(GameObject& object) {
   startObjects_.push_back(&object);
 }
 
+void Engine::NoteFrameHooks(GameObject& object) {
+  if (object.inFrameList_ || object.freed_) return;
+  object.inFrameList_ = true;
+  newFrameObjects_.push_back(&object);
+}
+
+void Engine::PrepareFrameObjects() {
+  if (frameObjectsStale_) {
+    frameObjectsStale_ = false;
+    std::erase_if(frameObjects_, [](GameObject* o) {
+      if (!o->freed_ && (o->liveHooks_ & Component::kFrameHooks)) return false;
+      o->inFrameList_ = false;
+      return true;
+    });
+  }
+  if (newFrameObjects_.empty()) return;
+  auto bySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  std::sort(newFrameObjects_.begin(), newFrameObjects_.end(), bySerial);
+  const auto middle = static_cast<std::ptrdiff_t>(frameObjects_.size());
+  frameObjects_.insert(frameObjects_.end(), newFrameObjects_.begin(), newFrameObjects_.end());
+  newFrameObjects_.clear();
+  // New objects are mostly the newest ones: the merge is then a no-op.
+  std::inplace_merge(frameObjects_.begin(), frameObjects_.begin() + middle, frameObjects_.end(), bySerial);
+}
+
 void Engine::ActivateComponent(Component& c) {
   if (!c.started_) NoteStartPending(c.gameObject());
   if (!c.awoken_) {
@@ -326,9 +351,11 @@ void Engine::RunFixedSteps() {
     ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = step;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      GameObject* o = objects_[i].get();
-      if (!o || o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & Component::kHookFixedUpdate)) continue;
+    PrepareFrameObjects();
+    const std::size_t n = frameObjects_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      GameObject* o = frameObjects_[i];
+      if (o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & Component::kHookFixedUpdate)) continue;
       for (std::size_t k = 0; k < o->components_.size(); ++k) {
         Component& c = *o->components_[k];
         if (c.started_ && c.enabled_ && !(c.skippedHooks_ & Component::kHookFixedUpdate)) {
@@ -368,10 +395,11 @@ void Engine::RunStarts() {
 
 void Engine::RunUpdates(bool late) {
   const std::uint8_t hook = late ? Component::kHookLateUpdate : Component::kHookUpdate;
-  std::size_t n = objects_.size();
+  PrepareFrameObjects();
+  const std::size_t n = frameObjects_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & hook)) continue;
+    GameObject* o = frameObjects_[i];
+    if (o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & hook)) continue;
     for (std::size_t k = 0; k < o->components_.size(); ++k) {
       Component& c = *o->components_[k];
       if (!c.started_ || !c.enabled_ || (c.skippedHooks_ & hook)) continue;
@@ -498,6 +526,9 @@ void Engine::FreeComponent(Component& c) {
 
 void Engine::CompactObjects() {
   // Freed objects hold no live handles any more, so the order of deletion does not matter.
+  auto freed = [](const GameObject* o) { return o->freed_; };
+  std::erase_if(frameObjects_, freed);
+  std::erase_if(newFrameObjects_, freed);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o || o->freed_; });
 }
 

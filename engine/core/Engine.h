@@ -141,6 +141,10 @@ class Engine {
   bool inSweep() const { return sweeping_; }
   // A component of the object may be ready for its Start: the next start phase looks at the object.
   void NoteStartPending(GameObject& object);
+  // A component of the object may have a per-frame hook again: the frame passes visit the object.
+  void NoteFrameHooks(GameObject& object);
+  // The object's components have no per-frame hook left: the next pass may drop it.
+  void NoteFrameHooksGone() { frameObjectsStale_ = true; }
 
  private:
   struct PendingLoad {
@@ -159,6 +163,7 @@ class Engine {
   void RunFixedSteps();
   void RunStarts();
   void RunUpdates(bool late);
+  void PrepareFrameObjects();
   void Sweep();
   void DestroyTree(GameObject& object);
   void FreeTree(GameObject& object);
@@ -189,6 +194,12 @@ class Engine {
   std::vector<GameObject*> startObjects_;
   std::vector<GameObject*> startBatch_;
   std::uint64_t nextSerial_ = 0;
+  // Objects that may have a per-frame hook to run (GameObject::inFrameList_), in creation order, so
+  // the frame passes skip the many that have none. Objects noted during a pass join before the next
+  // one: their new components have not started, so the pass would skip them anyway.
+  std::vector<GameObject*> frameObjects_;
+  std::vector<GameObject*> newFrameObjects_;
+  bool frameObjectsStale_ = false;
 
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::unordered_map<std::string, SceneBuilder> scenes_;

@@ -109,13 +109,20 @@ void GameObject::RefreshLiveHooks() {
   for (const auto& c : components_) {
     if (c->enabled_) live |= static_cast<std::uint8_t>(~c->skippedHooks_);
   }
+  const bool had = liveHooks_ & Component::kFrameHooks;
   liveHooks_ = live;
+  if (live & Component::kFrameHooks) {
+    engine_.NoteFrameHooks(*this);
+  } else if (had) {
+    engine_.NoteFrameHooksGone();
+  }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   liveHooks_ = 0xFF;
+  engine_.NoteFrameHooks(*this);
   components_.push_back(std::move(component));
   engine_.ComponentAttached(c);
 }

@@ -48,7 +48,14 @@ class Transform {
   // Counts every change of any transform, parent or layer in the process: a reader that saw the same
   // count knows nothing moved since (the physics skips its transform sync then).
   static std::uint64_t ChangeCount() { return changes_; }
-  static void NoteChange() { ++changes_; }
+  static void NoteChange() {
+    ++changes_;
+    ++watchedChanges_;
+  }
+  // The same count over watched transforms only: those a system mirrors (the physics watches every
+  // transform its static shapes hang from), so moving anything else leaves it alone.
+  static std::uint64_t WatchedChangeCount() { return watchedChanges_; }
+  void SetWatched(bool watched) { watched_ = watched; }
   // ChangeCount() at the last change of this transform's local values, its object's parent or its
   // object's layer (0 before any): equal stamps mean none of those changed in between.
   std::uint64_t changeStamp() const { return stamp_; }
@@ -74,14 +81,19 @@ class Transform {
  private:
   friend class Engine;
   friend class GameObject;
-  void Touch() { stamp_ = ++changes_; }
+  void Touch() {
+    stamp_ = ++changes_;
+    if (watched_) ++watchedChanges_;
+  }
 
   inline static std::uint64_t changes_ = 0;
+  inline static std::uint64_t watchedChanges_ = 0;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   std::uint64_t stamp_ = 0;
+  bool watched_ = false;
 };
 
 class GameObject final : public Trackable {
@@ -202,6 +214,8 @@ class GameObject final : public Trackable {
   std::uint8_t liveHooks_ = 0xFF;
   // Listed for the engine's next start phase.
   bool startCheck_ = false;
+  // Listed for the engine's frame passes.
+  bool inFrameList_ = false;
   // Creation order (the order of the engine's object list).
   std::uint64_t serial_ = 0;
   void RefreshLiveHooks();

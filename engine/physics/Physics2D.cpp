@@ -485,6 +485,7 @@ int Physics2D::Impl::AcquireNode(GameObject* object) {
     nodes.emplace_back();
   }
   nodeOf[object] = index;
+  object->transform().SetWatched(true);
   TransformNode& node = nodes[static_cast<std::size_t>(index)];
   node = TransformNode{};
   node.object = object;
@@ -503,6 +504,7 @@ void Physics2D::Impl::ReleaseNode(int index) {
     int parent = node.parent;
     if (node.object) {
       if (auto it = nodeOf.find(node.object); it != nodeOf.end() && it->second == index) nodeOf.erase(it);
+      node.object->transform().SetWatched(false);
     }
     node = TransformNode{};
     freeNodes.push_back(index);
@@ -617,9 +619,19 @@ void Physics2D::Impl::SyncTransforms() {
   // Nothing moved and nothing was added or rebound since the last sync: the queries of a frame
   // share one sync.
   const std::uint64_t changes = Transform::ChangeCount();
+  const std::uint64_t watchedChanges = Transform::WatchedChangeCount();
   if (!syncNeeded && changes == syncedChanges) return;
   syncedChanges = changes;
+  // Only the bodies can have moved when no watched transform did (nodes are watched while they exist).
+  std::vector<ColliderBinding*> rebind;
+  if (syncNeeded || watchedChanges != syncedWatchedChanges) SyncNodes(rebind);
+  syncedWatchedChanges = watchedChanges;
   syncNeeded = false;
+  SyncBodies(rebind);
+  for (ColliderBinding* binding : rebind) Attach(*binding, NearestBody(binding->collider->gameObject()));
+}
+
+void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind) {
   // One pass over the nodes finds what moved; only moved groups and changed colliders are touched.
   ++stamp;
   const std::size_t count = nodes.size();
@@ -653,7 +665,6 @@ void Physics2D::Impl::SyncTransforms() {
     group->syncedVersion = node.version;
     group->body->SetTransform({node.tx, node.ty}, node.rotation * kDegToRad);
   }
-  std::vector<ColliderBinding*> rebind;
   for (std::size_t k = 0; k < changedNodes.size(); ++k) {
     const TransformNode& node = nodes[static_cast<std::size_t>(changedNodes[k])];
     for (ColliderBinding* binding = node.firstStatic; binding; binding = binding->nextInNode) {
@@ -682,7 +693,9 @@ void Physics2D::Impl::SyncTransforms() {
     }
   }
   changedNodes.clear();
+}
 
+void Physics2D::Impl::SyncBodies(std::vector<ColliderBinding*>& rebind) {
   for (BodyBinding* body : bodies) {
     Transform& t = body->rigidbody->transform();
     Vec3 position = t.position();
@@ -715,8 +728,6 @@ void Physics2D::Impl::SyncTransforms() {
       }
     }
   }
-
-  for (ColliderBinding* binding : rebind) Attach(*binding, NearestBody(binding->collider->gameObject()));
 }
 
 void Physics2D::Impl::RefreshFilters() {

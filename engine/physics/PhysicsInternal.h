@@ -217,6 +217,8 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
 
   // Step parts.
   void SyncTransforms();
+  void SyncNodes(std::vector<detail::ColliderBinding*>& rebind);
+  void SyncBodies(std::vector<detail::ColliderBinding*>& rebind);
   void RefreshFilters();
   int SubstepCount(float dt) const;
   void WriteBack();
@@ -244,8 +246,10 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::uint64_t stamp = 0;
   std::uint64_t nextVersion = 1;
   // Transform::ChangeCount() at the last sync; with no change since and no colliders, bodies or
-  // nodes added, removed or rebound (syncNeeded), the sync has nothing to do.
+  // nodes added, removed or rebound (syncNeeded), the sync has nothing to do. With no change of a
+  // watched transform (Transform::WatchedChangeCount()) only the bodies are looked at.
   std::uint64_t syncedChanges = 0;
+  std::uint64_t syncedWatchedChanges = 0;
   bool syncNeeded = true;
   std::array<std::uint32_t, kLayerCount> matrix{};
   bool matrixDirty = false;

@@ -70,7 +70,11 @@ void Square::EnableMeshesAround() {
 }
 
 void Square::Update() {
-  if (slot_ == SlotKind::None) return;
+  // Only the launcher's slots refill; a board cell never becomes one.
+  if (slot_ == SlotKind::None) {
+    StopUpdates();
+    return;
+  }
   if (slot_ == SlotKind::First) {
     if (engine::GameObject* ring = slotRing.get()) {
       if (ring->activeSelf() != BoostVariables::ExtraSwitchBallsBoost)

@@ -385,6 +385,28 @@ TEST_F(ChangingBoard, QueriesInABatchShareTheSyncMadeWhenItStarted) {
   EXPECT_NE(physics.OverlapPoint(at + Vec2{0, 100}, balls), nullptr);
 }
 
+// Moving objects that hold no collider costs the sync nothing; once such an object becomes a
+// collider's parent, its moves carry the collider like any other parent's.
+TEST_F(ChangingBoard, AnObjectWithoutCollidersIsFollowedOnceItCarriesOne) {
+  const std::uint32_t balls = LayerMask::Bit(kLayerBall);
+  GameObject* ball = board.Ball(6, 2);
+  const Vec2 at = board.Centre(6, 2);
+  GameObject* holder = world.engine.CreateObject("holder");
+  holder->transform().Translate({30, 0, 0});
+  ASSERT_NE(physics.OverlapPoint(at, balls), nullptr);
+  ball->SetParent(holder, true);
+  EXPECT_EQ(&physics.OverlapPoint(at, balls)->gameObject(), ball);
+  holder->transform().Translate({0, -40, 0});
+  Collider2D* carried = physics.OverlapPoint(at + Vec2{0, -40}, balls);
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(&carried->gameObject(), ball);
+  // A step with nothing watched moving in between changes nothing of that.
+  world.engine.CreateObject("other")->transform().Translate({1, 1, 0});
+  world.Step();
+  holder->transform().Translate({0, 20, 0});
+  EXPECT_EQ(&physics.OverlapPoint(at + Vec2{0, -20}, balls)->gameObject(), ball);
+}
+
 TEST_F(ChangingBoard, LayerChangesAreSeenByTheNextQuery) {
   GameObject* ball = board.Ball(3, 3);
   ball->SetLayer(kLayerFalling);
