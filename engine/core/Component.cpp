@@ -18,6 +18,12 @@ void Component::SkipHook(std::uint8_t hook) {
   owner_->RefreshLiveHooks();
 }
 
+void Component::ResumeUpdates() {
+  if (!(skippedHooks_ & kHookUpdate)) return;
+  skippedHooks_ = static_cast<std::uint8_t>(skippedHooks_ & ~kHookUpdate);
+  owner_->RefreshLiveHooks();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -37,6 +37,10 @@ class Component : public Trackable {
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
 
+  // Calls Update again from this frame on (after StopUpdates); in a frame's update pass, this very
+  // pass calls it when the component comes later in the frame order.
+  void ResumeUpdates();
+
   // Starts a routine owned by this component (see Routine.h). Empty id when it ended at once.
   RoutineId StartRoutine(Routine routine);
   void StopRoutine(RoutineId id);
@@ -59,8 +63,8 @@ class Component : public Trackable {
   virtual void FixedUpdate() { SkipHook(kHookFixedUpdate); }
   virtual void Update() { SkipHook(kHookUpdate); }
   virtual void LateUpdate() { SkipHook(kHookLateUpdate); }
-  // An Update with nothing to do for the rest of the component's life says so: the engine stops
-  // calling it (a board of idle cells then costs nothing per frame).
+  // An Update with nothing to do says so: the engine stops calling it (a board of idle cells then
+  // costs nothing per frame) until ResumeUpdates.
   void StopUpdates() { SkipHook(kHookUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}

@@ -145,28 +145,44 @@ void Engine::NoteStartPending(GameObject& object) {
 }
 
 void Engine::NoteFrameHooks(GameObject& object) {
-  if (object.inFrameList_ || object.freed_) return;
+  if (object.inFrameList_ || object.freed_ || !object.activeInHierarchy_) return;
   object.inFrameList_ = true;
-  newFrameObjects_.push_back(&object);
+  // In creation order. During a pass an object placed after the one running is visited in it, and a
+  // new one (placed last) is not: what a scan of every object would do.
+  auto at = std::upper_bound(frameObjects_.begin(), frameObjects_.end(), &object,
+                             [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  const auto index = static_cast<std::size_t>(at - frameObjects_.begin());
+  frameObjects_.insert(at, &object);
+  if (inFramePass_ && index <= passIndex_) ++passIndex_;
 }
 
-void Engine::PrepareFrameObjects() {
-  if (frameObjectsStale_) {
-    frameObjectsStale_ = false;
-    std::erase_if(frameObjects_, [](GameObject* o) {
-      if (!o->freed_ && (o->liveHooks_ & Component::kFrameHooks)) return false;
-      o->inFrameList_ = false;
-      return true;
-    });
+void Engine::PruneFrameObjects() {
+  if (!frameObjectsStale_) return;
+  frameObjectsStale_ = false;
+  std::erase_if(frameObjects_, [](GameObject* o) {
+    if (!o->freed_ && o->activeInHierarchy_ && (o->liveHooks_ & Component::kFrameHooks)) return false;
+    o->inFrameList_ = false;
+    return true;
+  });
+}
+
+template <class Call>
+void Engine::RunFramePass(std::uint8_t hook, Call&& call) {
+  PruneFrameObjects();
+  inFramePass_ = true;
+  // Objects made during the pass are not visited in it.
+  const std::uint64_t serialEnd = nextSerial_;
+  for (passIndex_ = 0; passIndex_ < frameObjects_.size(); ++passIndex_) {
+    GameObject* o = frameObjects_[passIndex_];
+    if (o->serial_ >= serialEnd) break;
+    if (o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & hook)) continue;
+    // Index loop: a hook may add components.
+    for (std::size_t k = 0; k < o->components_.size(); ++k) {
+      Component& c = *o->components_[k];
+      if (c.started_ && c.enabled_ && !(c.skippedHooks_ & hook)) call(c);
+    }
   }
-  if (newFrameObjects_.empty()) return;
-  auto bySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
-  std::sort(newFrameObjects_.begin(), newFrameObjects_.end(), bySerial);
-  const auto middle = static_cast<std::ptrdiff_t>(frameObjects_.size());
-  frameObjects_.insert(frameObjects_.end(), newFrameObjects_.begin(), newFrameObjects_.end());
-  newFrameObjects_.clear();
-  // New objects are mostly the newest ones: the merge is then a no-op.
-  std::inplace_merge(frameObjects_.begin(), frameObjects_.begin() + middle, frameObjects_.end(), bySerial);
+  inFramePass_ = false;
 }
 
 void Engine::ActivateComponent(Component& c) {
@@ -351,18 +367,7 @@ void Engine::RunFixedSteps() {
     ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = step;
-    PrepareFrameObjects();
-    const std::size_t n = frameObjects_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      GameObject* o = frameObjects_[i];
-      if (o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & Component::kHookFixedUpdate)) continue;
-      for (std::size_t k = 0; k < o->components_.size(); ++k) {
-        Component& c = *o->components_[k];
-        if (c.started_ && c.enabled_ && !(c.skippedHooks_ & Component::kHookFixedUpdate)) {
-          Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
-        }
-      }
-    }
+    RunFramePass(Component::kHookFixedUpdate, [](Component& c) { Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); }); });
     for (auto& s : systems_) s->FixedStep(*this, step);
     scheduler_.ResumeFixedStep();
     time_.inFixedStep = false;
@@ -394,21 +399,10 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool late) {
-  const std::uint8_t hook = late ? Component::kHookLateUpdate : Component::kHookUpdate;
-  PrepareFrameObjects();
-  const std::size_t n = frameObjects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = frameObjects_[i];
-    if (o->freed_ || !o->activeInHierarchy_ || !(o->liveHooks_ & hook)) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component& c = *o->components_[k];
-      if (!c.started_ || !c.enabled_ || (c.skippedHooks_ & hook)) continue;
-      if (late) {
-        Guard(c, "LateUpdate", [&c] { c.LateUpdate(); });
-      } else {
-        Guard(c, "Update", [&c] { c.Update(); });
-      }
-    }
+  if (late) {
+    RunFramePass(Component::kHookLateUpdate, [](Component& c) { Guard(c, "LateUpdate", [&c] { c.LateUpdate(); }); });
+  } else {
+    RunFramePass(Component::kHookUpdate, [](Component& c) { Guard(c, "Update", [&c] { c.Update(); }); });
   }
 }
 
@@ -526,9 +520,7 @@ void Engine::FreeComponent(Component& c) {
 
 void Engine::CompactObjects() {
   // Freed objects hold no live handles any more, so the order of deletion does not matter.
-  auto freed = [](const GameObject* o) { return o->freed_; };
-  std::erase_if(frameObjects_, freed);
-  std::erase_if(newFrameObjects_, freed);
+  std::erase_if(frameObjects_, [](const GameObject* o) { return o->freed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o || o->freed_; });
 }
 

@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -120,14 +121,23 @@ class Engine {
   T& AddSystem(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    systemIndex_[std::type_index(typeid(T))] = owned.get();
+    const std::type_info& type = typeid(T);
+    std::erase_if(systemIndex_, [&type](const auto& entry) { return *entry.first == type; });
+    systemIndex_.emplace_back(&type, owned.get());
     systems_.push_back(std::move(owned));
     return ref;
   }
   template <class T>
   T* GetSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    // By address first: that is one compare per system, where equal types mostly share it.
+    const std::type_info& type = typeid(T);
+    for (const auto& [known, system] : systemIndex_) {
+      if (known == &type) return static_cast<T*>(system);
+    }
+    for (const auto& [known, system] : systemIndex_) {
+      if (*known == type) return static_cast<T*>(system);
+    }
+    return nullptr;
   }
 
   // Calls a hook of a component and logs (never propagates) what it throws.
@@ -143,7 +153,8 @@ class Engine {
   void NoteStartPending(GameObject& object);
   // A component of the object may have a per-frame hook again: the frame passes visit the object.
   void NoteFrameHooks(GameObject& object);
-  // The object's components have no per-frame hook left: the next pass may drop it.
+  // The object's components have no per-frame hook left, or it went inactive: the next pass may
+  // drop it.
   void NoteFrameHooksGone() { frameObjectsStale_ = true; }
 
  private:
@@ -163,7 +174,9 @@ class Engine {
   void RunFixedSteps();
   void RunStarts();
   void RunUpdates(bool late);
-  void PrepareFrameObjects();
+  template <class Call>
+  void RunFramePass(std::uint8_t hook, Call&& call);
+  void PruneFrameObjects();
   void Sweep();
   void DestroyTree(GameObject& object);
   void FreeTree(GameObject& object);
@@ -194,12 +207,12 @@ class Engine {
   std::vector<GameObject*> startObjects_;
   std::vector<GameObject*> startBatch_;
   std::uint64_t nextSerial_ = 0;
-  // Objects that may have a per-frame hook to run (GameObject::inFrameList_), in creation order, so
-  // the frame passes skip the many that have none. Objects noted during a pass join before the next
-  // one: their new components have not started, so the pass would skip them anyway.
+  // Active objects that may have a per-frame hook to run (GameObject::inFrameList_), in creation
+  // order, so the frame passes skip the many that have none; the running pass's place in it.
   std::vector<GameObject*> frameObjects_;
-  std::vector<GameObject*> newFrameObjects_;
   bool frameObjectsStale_ = false;
+  bool inFramePass_ = false;
+  std::size_t passIndex_ = 0;
 
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::unordered_map<std::string, SceneBuilder> scenes_;
@@ -215,7 +228,7 @@ class Engine {
   int nextListenerId_ = 1;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+  std::vector<std::pair<const std::type_info*, EngineSystem*>> systemIndex_;
 };
 
 template <class Fn>

@@ -137,6 +137,11 @@ void GameObject::PropagateActive(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (!now) {
+    engine_.NoteFrameHooksGone();
+  } else if (liveHooks_ & Component::kFrameHooks) {
+    engine_.NoteFrameHooks(*this);
+  }
   // Index loops: a hook may add components or children.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];

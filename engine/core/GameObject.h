@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,32 @@ namespace engine {
 class Component;
 class Engine;
 class GameObject;
+
+namespace detail {
+
+// component as a T, or nullptr: dynamic_cast, whose answer depends only on the component's own
+// type, so it is worked out once per type and looked up after (lookups run many times a frame).
+template <class T, class C>
+T* ComponentAs(C* component) {
+  if constexpr (std::is_base_of_v<C, T>) {
+    struct Known {
+      const std::type_info* type;
+      bool is;
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*component);
+    for (const Known& k : known) {
+      if (k.type == type) return k.is ? static_cast<T*>(component) : nullptr;
+    }
+    T* cast = dynamic_cast<T*>(component);
+    known.push_back({type, cast != nullptr});
+    return cast;
+  } else {
+    return dynamic_cast<T*>(component);
+  }
+}
+
+}  // namespace detail
 
 // Position (x, y, z), rotation about the view axis in degrees, and scale, relative to the parent.
 class Transform {
@@ -144,7 +172,7 @@ class GameObject final : public Trackable {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -152,7 +180,7 @@ class GameObject final : public Trackable {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     return out;
   }
@@ -197,7 +225,7 @@ class GameObject final : public Trackable {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     for (GameObject* child : children_) child->CollectInChildren(out, includeInactive);
   }

@@ -61,7 +61,11 @@ void LinePoint::Start() { transform().SetPosition({DrawLine::waypoints[0].x, Dra
 
 void LinePoint::Update() {
   DrawLine* owner = drawLine.get();
-  if (!owner || !owner->draw) return;
+  // The dots rest while the line is not drawn: the line wakes them when it is again.
+  if (!owner || !owner->draw) {
+    StopUpdates();
+    return;
+  }
   if (startPoint == nextPoint) {
     if (engine::SpriteRenderer* sr = picture_.get()) sr->SetEnabled(false);
   }
@@ -127,6 +131,19 @@ void DrawLine::HidePoints(int num) {
   for (const auto& dot : pointers2[k]) hide(dot);
 }
 
+void DrawLine::WakeDots() {
+  for (const auto& path : pointers) {
+    for (const auto& dot : path) {
+      if (dot) dot->ResumeUpdates();
+    }
+  }
+  for (const auto& path : pointers2) {
+    for (const auto& dot : path) {
+      if (dot) dot->ResumeUpdates();
+    }
+  }
+}
+
 void DrawLine::HideAllPoints() {
   for (int k = 0; k < kPaths; ++k) HidePoints(k);
 }
@@ -159,6 +176,7 @@ void DrawLine::Update() {
                                                       input->GetTouch(0).phase == engine::TouchPhase::Canceled);
   if (input->GetMouseButtonDown(0) || touchBegan) {
     draw = true;
+    WakeDots();
     // A press where the last one was still places the dots it hid on release.
     lastMousePos = {std::nanf(""), 0, 0};
   } else if (input->GetMouseButtonUp(0) || touchEnded) {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -122,41 +122,66 @@ class BoardModel {
   // How many balls stand between each pet and the open field (0: a shot can land beside it), with
   // gone[i] balls taken away and cell added (or -1) put in.
   std::vector<double> PetDepths(const std::vector<char>* gone, int added) const {
+    if (pets_.empty()) return {};
     const std::size_t n = cells_.size();
     auto occupied = [&](std::size_t i) {
       return (cells_[i].ball && !(gone && (*gone)[i])) || static_cast<int>(i) == added;
     };
-    std::vector<double> dist(n, 1e9);
-    std::deque<int> queue;
-    // The open field: empty cells joined through empty cells to the grid's lowest row.
-    for (int c = 0; c < kColumns; ++c) {
-      const std::size_t i = static_cast<std::size_t>((rows_ - 1) * kColumns + c);
-      if (!occupied(i)) {
-        dist[i] = 0;
-        queue.push_back(static_cast<int>(i));
+    // Shortest paths in half balls (every cost is a multiple of one half), so a bucket per distance
+    // visits the cells in order and each cell is settled once.
+    std::vector<int>& dist = dist_;
+    dist.assign(n, kFar);
+    for (std::vector<int>& bucket : buckets_) bucket.clear();
+    std::size_t pending = 0;
+    // The open field: empty cells joined through empty cells to the grid's lowest row. Below the
+    // lowest ball every row is empty, so all of it is open and only its top row needs searching on.
+    int lowest = -1;
+    for (std::size_t i = n; i-- > 0;) {
+      if (occupied(i)) {
+        lowest = static_cast<int>(i) / kColumns;
+        break;
       }
     }
-    while (!queue.empty()) {
-      const int i = queue.front();
-      queue.pop_front();
-      const double d = dist[static_cast<std::size_t>(i)];
-      ForNeighbours(i, [&](int j) {
-        const auto k = static_cast<std::size_t>(j);
-        const double step = occupied(k) ? Cost(cells_[k]) : 0;
-        if (d + step >= dist[k]) return;
-        dist[k] = d + step;
-        if (step == 0) {
-          queue.push_front(j);
-        } else {
-          queue.push_back(j);
-        }
-      });
+    const int firstOpenRow = std::min(lowest + 1, rows_ - 1);
+    std::fill(dist.begin() + static_cast<std::ptrdiff_t>(firstOpenRow) * kColumns, dist.end(), 0);
+    for (int c = 0; c < kColumns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(firstOpenRow * kColumns + c);
+      if (!occupied(i)) {
+        buckets_[0].push_back(static_cast<int>(i));
+        ++pending;
+      } else {
+        dist[i] = kFar;
+      }
+    }
+    // Cells are settled in order of distance: once every pet is, the rest cannot matter.
+    std::size_t petsLeft = 0;
+    for (int p : pets_) petsLeft += gone && (*gone)[static_cast<std::size_t>(p)] ? 0 : 1;
+    for (int d = 0; pending > 0 && petsLeft > 0; ++d) {
+      std::vector<int>& bucket = buckets_[static_cast<std::size_t>(d) % buckets_.size()];
+      // Free steps add to this very bucket while it is worked through.
+      for (std::size_t q = 0; q < bucket.size(); ++q) {
+        const int i = bucket[q];
+        --pending;
+        if (dist[static_cast<std::size_t>(i)] != d) continue;
+        const auto at = static_cast<std::size_t>(i);
+        if (cells_[at].pet && !(gone && (*gone)[at]) && --petsLeft == 0) break;
+        ForNeighbours(i, [&](int j) {
+          const auto k = static_cast<std::size_t>(j);
+          const int next = d + (occupied(k) ? HalfCost(cells_[k]) : 0);
+          if (next >= dist[k]) return;
+          dist[k] = next;
+          buckets_[static_cast<std::size_t>(next) % buckets_.size()].push_back(j);
+          ++pending;
+        });
+      }
+      bucket.clear();
     }
     std::vector<double> depths;
     for (int p : pets_) {
       const auto k = static_cast<std::size_t>(p);
+      const double reach = dist[k] == kFar ? 1e9 : dist[k] / 2.0;
       // The pet's own cell costs nothing: what counts is what covers it.
-      depths.push_back(gone && (*gone)[k] ? 0 : std::max(0.0, dist[k] - Cost(cells_[k])));
+      depths.push_back(gone && (*gone)[k] ? 0 : std::max(0.0, reach - Cost(cells_[k])));
     }
     return depths;
   }
@@ -315,6 +340,8 @@ class BoardModel {
     if (c.type == ItemTypes::Breakable) return 1.5;
     return 1;
   }
+  static int HalfCost(const Cell& c) { return static_cast<int>(2 * Cost(c)); }
+  static constexpr int kFar = 1 << 30;
 
   // Distance between two cells in cell pitches.
   double CellDistance(int a, int b) const {
@@ -356,6 +383,9 @@ class BoardModel {
   std::vector<Cell> cells_;
   std::vector<int> pets_;
   std::vector<double> depths_;
+  // Scratch of PetDepths: the distances and one bucket per distance up to the dearest step.
+  mutable std::vector<int> dist_;
+  mutable std::array<std::vector<int>, 17> buckets_;
   int rows_ = 0;
   float ceilingY_;
   float gameOverY_;

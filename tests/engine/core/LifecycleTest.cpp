@@ -112,6 +112,66 @@ TEST(Lifecycle, DisabledComponentGetsNoUpdatesAndStartWaits) {
   EXPECT_EQ(journal, (Journal{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
 }
 
+// A component that stops its Update until another one wakes it; the frame order decides whether a
+// wake-up in a frame's update pass is answered in that very pass.
+TEST(Lifecycle, StoppedUpdatesResumeInThePassWhenTheyComeLater) {
+  struct Sleeper : Component {
+    Journal* j = nullptr;
+    std::string label;
+    bool awake = false;
+    void Update() override {
+      if (!awake) {
+        StopUpdates();
+        return;
+      }
+      j->push_back(label);
+    }
+  };
+  struct Waker : Component {
+    std::vector<Sleeper*> sleepers;
+    bool wake = false;
+    void Update() override {
+      if (!wake) return;
+      wake = false;
+      for (Sleeper* s : sleepers) {
+        s->awake = true;
+        s->ResumeUpdates();
+      }
+    }
+  };
+  Journal journal;
+  Engine engine;
+  auto sleeper = [&](const char* label) {
+    auto* s = engine.CreateObject(label)->AddComponent<Sleeper>();
+    s->j = &journal;
+    s->label = label;
+    return s;
+  };
+  Sleeper* before = sleeper("before");
+  auto* waker = engine.CreateObject("waker")->AddComponent<Waker>();
+  Sleeper* after = sleeper("after");
+  waker->sleepers = {before, after};
+  engine.Step(0.01f);
+  engine.Step(0.01f);
+  EXPECT_TRUE(journal.empty());
+  // Woken in the pass: the later one runs at once, the earlier one from the next frame on.
+  waker->wake = true;
+  engine.Step(0.01f);
+  EXPECT_EQ(journal, (Journal{"after"}));
+  journal.clear();
+  engine.Step(0.01f);
+  EXPECT_EQ(journal, (Journal{"before", "after"}));
+  // Inactive for a while, then active again: its Update goes on.
+  journal.clear();
+  before->gameObject().SetActive(false);
+  engine.Step(0.01f);
+  EXPECT_EQ(journal, (Journal{"after"}));
+  before->gameObject().SetActive(true);
+  journal.clear();
+  engine.Step(0.01f);
+  EXPECT_EQ(journal, (Journal{"before", "after"}));
+}
+
 TEST(Lifecycle, InactiveObjectDelaysAwakeUntilActivated) {
   Journal journal;
   Engine engine;
