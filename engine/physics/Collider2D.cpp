@@ -83,8 +83,9 @@ Rect Collider2D::bounds() const {
 }
 
 bool Collider2D::OverlapPoint(Vec2 point) const {
-  if (!isRegistered() || !physics_ || !binding_->fixture) return false;
+  if (!isRegistered() || !physics_) return false;
   physics_->SyncForQuery();
+  if (!binding_->fixture) return false;
   if (!binding_->body->IsEnabled()) return false;
   return detail::DistanceToShape(detail::WorldShapeOf(*binding_), detail::ToB2(point)) <= 0;
 }

@@ -206,10 +206,32 @@ ShapeGeom Physics2D::Impl::AttachedGeom(const Collider2D& collider, const BodyBi
 }
 
 void Physics2D::Impl::CreateFixture(ColliderBinding& binding) {
-  assert(!world.IsLocked());
   binding.layer = binding.collider->gameObject().layer();
   // A disabled static collider has no fixture, so moving its group moves only live shapes.
   if (!binding.enabled && !binding.owner) return;
+  if (binding.owner) {
+    MakeFixture(binding);
+  } else if (binding.pendingIndex < 0) {
+    binding.pendingIndex = static_cast<int>(pendingFixtures.size());
+    pendingFixtures.push_back(&binding);
+  }
+}
+
+void Physics2D::Impl::FlushFixtures() {
+  if (pendingFixtures.empty()) return;
+  // Index loop: nothing made here adds more, but keep to the recorded order.
+  for (std::size_t i = 0; i < pendingFixtures.size(); ++i) {
+    ColliderBinding* binding = pendingFixtures[i];
+    if (!binding) continue;
+    binding->pendingIndex = -1;
+    binding->layer = binding->collider->gameObject().layer();
+    MakeFixture(*binding);
+  }
+  pendingFixtures.clear();
+}
+
+void Physics2D::Impl::MakeFixture(ColliderBinding& binding) {
+  assert(!world.IsLocked());
   b2FixtureDef def;
   def.density = 1;
   def.friction = kDefaultFriction;
@@ -234,6 +256,10 @@ void Physics2D::Impl::CreateFixture(ColliderBinding& binding) {
 
 void Physics2D::Impl::DestroyFixture(ColliderBinding& binding) {
   assert(!world.IsLocked());
+  if (binding.pendingIndex >= 0) {
+    pendingFixtures[static_cast<std::size_t>(binding.pendingIndex)] = nullptr;
+    binding.pendingIndex = -1;
+  }
   if (binding.fixture) binding.body->DestroyFixture(binding.fixture);
   binding.fixture = nullptr;
 }
@@ -616,6 +642,12 @@ void Physics2D::Impl::ResolveNode(int index) {
 // Impl: stepping -----------------------------------------------------------------------------------
 
 void Physics2D::Impl::SyncTransforms() {
+  SyncPlacements();
+  // Last: the sync itself may remake fixtures of moved or reshaped colliders.
+  FlushFixtures();
+}
+
+void Physics2D::Impl::SyncPlacements() {
   // Nothing moved and nothing was added or rebound since the last sync: the queries of a frame
   // share one sync.
   const std::uint64_t changes = Transform::ChangeCount();

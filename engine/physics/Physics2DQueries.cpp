@@ -167,6 +167,8 @@ bool LineSetup(Vec2 start, Vec2 end, Vec2& dir, float& length) {
 }  // namespace
 
 void Physics2D::SyncForQuery() {
+  // New shapes are seen at once, also inside a batch or without the transform sync.
+  impl_->FlushFixtures();
   if (autoSync_ && batchDepth_ == 0) impl_->SyncTransforms();
 }
 

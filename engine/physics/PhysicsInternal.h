@@ -103,6 +103,9 @@ struct ColliderBinding {
   StaticGroup* group = nullptr;
   b2Body* body = nullptr;
   b2Fixture* fixture = nullptr;
+  // A static collider's fixture is made at the next sync or query (Impl::pendingFixtures), so the
+  // shape edits that follow adding a collider cost no fixture each.
+  int pendingIndex = -1;
   int node = -1;         // static colliders: their object's transform node
   ColliderBinding* nextInNode = nullptr;
   std::uint64_t nodeChain = 0;
@@ -205,7 +208,10 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   void LeaveStatic(detail::ColliderBinding& binding);
   detail::ShapeGeom AttachedGeom(const Collider2D& collider, const detail::BodyBinding& body) const;
   void CreateFixture(detail::ColliderBinding& binding);
+  void MakeFixture(detail::ColliderBinding& binding);
   void DestroyFixture(detail::ColliderBinding& binding);
+  // Makes the fixtures of static colliders added or changed since the last call, in that order.
+  void FlushFixtures();
   void UpdateMinExtent(detail::BodyBinding& body);
 
   // Transform nodes.
@@ -217,6 +223,7 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
 
   // Step parts.
   void SyncTransforms();
+  void SyncPlacements();
   void SyncNodes(std::vector<detail::ColliderBinding*>& rebind);
   void SyncBodies(std::vector<detail::ColliderBinding*>& rebind);
   void RefreshFilters();
@@ -241,6 +248,8 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::vector<detail::TransformNode> nodes;
   std::vector<int> freeNodes;
   std::unordered_map<const GameObject*, int> nodeOf;
+  // Static colliders waiting for their fixture (nullptr: no longer waiting).
+  std::vector<detail::ColliderBinding*> pendingFixtures;
   // Nodes with static colliders whose placement or parent chain changed since the last sync.
   std::vector<int> changedNodes;
   std::uint64_t stamp = 0;

@@ -407,6 +407,28 @@ TEST_F(ChangingBoard, AnObjectWithoutCollidersIsFollowedOnceItCarriesOne) {
   EXPECT_EQ(&physics.OverlapPoint(at + Vec2{0, -20}, balls)->gameObject(), ball);
 }
 
+// Shapes made, reshaped or dropped inside a batch are seen so by its next query, as anywhere else.
+TEST_F(ChangingBoard, ShapesAddedOrChangedInABatchAreSeenByItsNextQuery) {
+  const std::uint32_t balls = LayerMask::Bit(kLayerBall);
+  const Vec2 far{40, 40};
+  Physics2D::QueryBatch batch(physics);
+  GameObject* extra = world.engine.CreateObject("extra");
+  extra->SetLayer(kLayerBall);
+  extra->transform().SetPosition({far.x, far.y, 0});
+  auto* circle = extra->AddComponent<CircleCollider2D>();
+  circle->SetTrigger(true);
+  circle->SetRadius(0.25f);
+  EXPECT_EQ(physics.OverlapPoint(far + Vec2{0.2f, 0}, balls), circle);
+  circle->SetRadius(0.1f);
+  EXPECT_EQ(physics.OverlapPoint(far + Vec2{0.2f, 0}, balls), nullptr);
+  EXPECT_EQ(physics.OverlapPoint(far, balls), circle);
+  circle->SetEnabled(false);
+  EXPECT_EQ(physics.OverlapPoint(far, balls), nullptr);
+  circle->SetEnabled(true);
+  EXPECT_EQ(physics.OverlapPoint(far, balls), circle);
+  EXPECT_TRUE(circle->OverlapPoint(far));
+}
+
 TEST_F(ChangingBoard, LayerChangesAreSeenByTheNextQuery) {
   GameObject* ball = board.Ball(3, 3);
   ball->SetLayer(kLayerFalling);
