@@ -641,26 +641,30 @@ void Physics2D::Impl::ResolveNode(int index) {
 
 // Impl: stepping -----------------------------------------------------------------------------------
 
-void Physics2D::Impl::SyncTransforms() {
-  SyncPlacements();
-  // Last: the sync itself may remake fixtures of moved or reshaped colliders.
+void Physics2D::Impl::SyncTransforms(bool forStep) {
+  const bool nodesSynced = SyncPlacements();
+  // The sync itself may remake fixtures of moved or reshaped colliders.
   FlushFixtures();
+  // Last, with every shape made: whether a step needs a group where it is depends on them.
+  if (nodesSynced || groupsBehind) PlaceGroups(forStep);
 }
 
-void Physics2D::Impl::SyncPlacements() {
+bool Physics2D::Impl::SyncPlacements() {
   // Nothing moved and nothing was added or rebound since the last sync: the queries of a frame
   // share one sync.
   const std::uint64_t changes = Transform::ChangeCount();
   const std::uint64_t watchedChanges = Transform::WatchedChangeCount();
-  if (!syncNeeded && changes == syncedChanges) return;
+  if (!syncNeeded && changes == syncedChanges) return false;
   syncedChanges = changes;
   // Only the bodies can have moved when no watched transform did (nodes are watched while they exist).
   std::vector<ColliderBinding*> rebind;
-  if (syncNeeded || watchedChanges != syncedWatchedChanges) SyncNodes(rebind);
+  const bool nodes = syncNeeded || watchedChanges != syncedWatchedChanges;
+  if (nodes) SyncNodes(rebind);
   syncedWatchedChanges = watchedChanges;
   syncNeeded = false;
   SyncBodies(rebind);
   for (ColliderBinding* binding : rebind) Attach(*binding, NearestBody(binding->collider->gameObject()));
+  return nodes;
 }
 
 void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind) {
@@ -690,13 +694,6 @@ void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind) {
     }
     ResolveNode(static_cast<int>(i));
   }
-  for (const auto& group : groups) {
-    if (group->node < 0) continue;
-    const TransformNode& node = nodes[static_cast<std::size_t>(group->node)];
-    if (!node.object || node.version == group->syncedVersion) continue;
-    group->syncedVersion = node.version;
-    group->body->SetTransform({node.tx, node.ty}, node.rotation * kDegToRad);
-  }
   for (std::size_t k = 0; k < changedNodes.size(); ++k) {
     const TransformNode& node = nodes[static_cast<std::size_t>(changedNodes[k])];
     for (ColliderBinding* binding = node.firstStatic; binding; binding = binding->nextInNode) {
@@ -725,6 +722,45 @@ void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind) {
     }
   }
   changedNodes.clear();
+}
+
+void Physics2D::Impl::PlaceGroups(bool forStep) {
+  // Moving a group moves every shape in it in Box2D's tree, which is most of the cost of scrolling
+  // the board. A step needs a group where it is only when a moving body may touch one of its shapes;
+  // else it stays behind until a query or such a step.
+  const std::uint32_t reach = forStep ? StepReach() : ~0u;
+  groupsBehind = false;
+  for (const auto& group : groups) {
+    if (group->node < 0) continue;
+    const TransformNode& node = nodes[static_cast<std::size_t>(group->node)];
+    if (!node.object || node.version == group->syncedVersion) continue;
+    if (reach != ~0u && !(GroupLayers(*group) & reach)) {
+      groupsBehind = true;
+      continue;
+    }
+    group->syncedVersion = node.version;
+    group->body->SetTransform({node.tx, node.ty}, node.rotation * kDegToRad);
+  }
+}
+
+std::uint32_t Physics2D::Impl::StepReach() const {
+  // Only a dynamic body makes contacts with static shapes, and only through its live shapes.
+  std::uint32_t reach = 0;
+  for (const BodyBinding* body : bodies) {
+    if (!body->body->IsEnabled() || body->body->GetType() != b2_dynamicBody) continue;
+    for (const ColliderBinding* c : body->colliders) {
+      if (c->enabled && c->fixture) reach |= matrix[static_cast<std::size_t>(c->layer)];
+    }
+  }
+  return reach;
+}
+
+std::uint32_t Physics2D::Impl::GroupLayers(const StaticGroup& group) const {
+  std::uint32_t layers = 0;
+  for (const b2Fixture* f = group.body->GetFixtureList(); f; f = f->GetNext()) {
+    layers |= LayerMask::Bit(BindingOf(const_cast<b2Fixture*>(f))->layer);
+  }
+  return layers;
 }
 
 void Physics2D::Impl::SyncBodies(std::vector<ColliderBinding*>& rebind) {
@@ -1013,7 +1049,7 @@ std::uint32_t Physics2D::GetLayerCollisionMask(int layer) const {
   return Valid(layer) ? impl_->matrix[static_cast<std::size_t>(layer)] : 0;
 }
 
-void Physics2D::SyncTransforms() { impl_->SyncTransforms(); }
+void Physics2D::SyncTransforms() { impl_->SyncTransforms(false); }
 
 std::size_t Physics2D::colliderCount() const { return impl_->colliders.size(); }
 
@@ -1024,7 +1060,7 @@ int Physics2D::lastSubsteps() const { return impl_->lastSubsteps; }
 void Physics2D::FixedStep(Engine& /*engine*/, float dt) {
   if (!(dt > 0)) return;
   Impl& w = *impl_;
-  w.SyncTransforms();
+  w.SyncTransforms(true);
   w.RefreshFilters();
   for (BodyBinding* body : w.bodies) {
     if (!body->hasMoveTarget) continue;

@@ -169,7 +169,7 @@ bool LineSetup(Vec2 start, Vec2 end, Vec2& dir, float& length) {
 void Physics2D::SyncForQuery() {
   // New shapes are seen at once, also inside a batch or without the transform sync.
   impl_->FlushFixtures();
-  if (autoSync_ && batchDepth_ == 0) impl_->SyncTransforms();
+  if (autoSync_ && batchDepth_ == 0) impl_->SyncTransforms(false);
 }
 
 Physics2D::QueryBatch::QueryBatch(Physics2D& physics) : physics_(physics) {

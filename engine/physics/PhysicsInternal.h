@@ -222,9 +222,15 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   void UnlinkStatic(detail::ColliderBinding& binding);
 
   // Step parts.
-  void SyncTransforms();
-  void SyncPlacements();
+  // For a step (forStep) or for a query, which sees every shape where it is.
+  void SyncTransforms(bool forStep);
+  // Nodes, changed static colliders and bodies; true when the nodes were looked at.
+  bool SyncPlacements();
   void SyncNodes(std::vector<detail::ColliderBinding*>& rebind);
+  void PlaceGroups(bool forStep);
+  // The layers a moving body may touch in the coming step, and the layers of a group's shapes.
+  std::uint32_t StepReach() const;
+  std::uint32_t GroupLayers(const detail::StaticGroup& group) const;
   void SyncBodies(std::vector<detail::ColliderBinding*>& rebind);
   void RefreshFilters();
   int SubstepCount(float dt) const;
@@ -260,6 +266,8 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::uint64_t syncedChanges = 0;
   std::uint64_t syncedWatchedChanges = 0;
   bool syncNeeded = true;
+  // A step left a moved group's body behind its parent (PlaceGroups).
+  bool groupsBehind = false;
   std::array<std::uint32_t, kLayerCount> matrix{};
   bool matrixDirty = false;
   std::map<detail::ContactKey, detail::ContactRecord> contacts;

@@ -83,6 +83,34 @@ TEST(Contacts, TriggerEntersOnceStaysEachStepAndExitsOnceOnBothObjects) {
   }
 }
 
+// Moving a parent carries its shapes. A step may leave them behind while nothing moving can touch
+// them, but a query, or a body that can, finds them where they are.
+TEST(Contacts, ShapesCarriedByTheirParentAreMetWhereTheyAreNow) {
+  World world;
+  world.physics.IgnoreLayerCollision(kLayerFalling, kLayerMesh);
+  GameObject* board = world.engine.CreateObject("board");
+  GameObject* cell = MakeCell(world.engine, "cell", {0, 0}, {0.5f, 0.5f});
+  cell->SetParent(board, true);
+  auto* log = cell->AddComponent<ContactLog>();
+  // A body that ignores cells, resting where the cell is carried to.
+  MakeBall(world.engine, "ghost", {3, 0}, 0.2f, kLayerFalling);
+  world.Step(2);
+  board->transform().Translate({3, 0, 0});
+  world.Step(2);
+  EXPECT_TRUE(log->events.empty());
+  Collider2D* found = world.physics.OverlapPoint({3, 0}, LayerMask::Bit(kLayerMesh));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(&found->gameObject(), cell);
+
+  // Carried on in a step with only the ghost about; then a body that touches cells comes.
+  board->transform().Translate({3, 0, 0});
+  world.Step();
+  MakeBall(world.engine, "ball", {6, 0}, 0.2f, kLayerNewBall);
+  world.Step();
+  ASSERT_EQ(log->events.size(), 1u);
+  EXPECT_NE(log->events.front().find("TriggerEnter ball"), std::string::npos) << log->events.front();
+}
+
 TEST(Contacts, SolidContactReportsPointsNormalsAndImpactVelocity) {
   World world;
   GameObject* floor = MakeCell(world.engine, "floor", {0, 0}, {4, 0.2f}, false, kLayerBorder);
