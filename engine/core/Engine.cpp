@@ -54,6 +54,7 @@ void Engine::Destroy(GameObject* object, float delay) {
     return;
   }
   MarkTree(*object);
+  destroyRoots_.push_back(object);
   anyDestroyPending_ = true;
 }
 
@@ -104,17 +105,54 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
   return nullptr;
 }
 
+namespace {
+
+constexpr std::string_view kUntagged = "Untagged";
+
+}  // namespace
+
+bool Engine::BySerial(const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; }
+
+void Engine::Retag(GameObject& object, const std::string& tag) {
+  if (object.tag_ != kUntagged) {
+    std::vector<GameObject*>& was = tagged_[object.tag_];
+    auto at = std::lower_bound(was.begin(), was.end(), &object, BySerial);
+    if (at != was.end() && *at == &object) was.erase(at);
+  }
+  if (tag != kUntagged) {
+    std::vector<GameObject*>& now = tagged_[tag];
+    now.insert(std::upper_bound(now.begin(), now.end(), &object, BySerial), &object);
+  }
+}
+
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-  for (const auto& o : objects_) {
-    if (o && !o->freed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+  if (tag == kUntagged) {
+    for (const auto& o : objects_) {
+      if (o && !o->freed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    }
+    return nullptr;
+  }
+  auto it = tagged_.find(std::string(tag));
+  if (it == tagged_.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (!o->freed_ && o->activeInHierarchy_) return o;
   }
   return nullptr;
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (const auto& o : objects_) {
-    if (o && !o->freed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  if (tag == kUntagged) {
+    for (const auto& o : objects_) {
+      if (o && !o->freed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    }
+    return out;
+  }
+  auto it = tagged_.find(std::string(tag));
+  if (it == tagged_.end()) return out;
+  out.reserve(it->second.size());
+  for (GameObject* o : it->second) {
+    if (!o->freed_ && o->activeInHierarchy_) out.push_back(o);
   }
   return out;
 }
@@ -294,6 +332,7 @@ void Engine::DoLoad(const std::string& name) {
     for (const auto& o : objects_) {
       if (o && !o->freed_ && !o->parent_ && o->sceneId_ == oldScene) {
         MarkTree(*o);
+        destroyRoots_.push_back(o.get());
         any = true;
       }
     }
@@ -322,6 +361,7 @@ void Engine::DestroyAll(bool includePersistent) {
     for (const auto& o : objects_) {
       if (o && !o->freed_ && !o->parent_ && (includePersistent || o->sceneId_ != kPersistentScene)) {
         MarkTree(*o);
+        destroyRoots_.push_back(o.get());
         any = true;
       }
     }
@@ -450,12 +490,14 @@ void Engine::Sweep() {
   // Hooks may destroy more: repeat a bounded number of passes.
   for (int pass = 0; pass < 16 && anyDestroyPending_; ++pass) {
     anyDestroyPending_ = false;
+    // The topmost marked objects, in creation order.
     std::vector<GameObject*> roots;
-    for (const auto& o : objects_) {
-      if (o && !o->freed_ && o->destroyPending_ && !(o->parent_ && o->parent_->destroyPending_)) {
-        roots.push_back(o.get());
-      }
+    for (GameObject* o : destroyRoots_) {
+      if (!o->freed_ && o->destroyPending_ && !(o->parent_ && o->parent_->destroyPending_)) roots.push_back(o);
     }
+    destroyRoots_.clear();
+    std::sort(roots.begin(), roots.end(), BySerial);
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (GameObject* r : roots) DestroyTree(*r);
     for (GameObject* r : roots) {
       if (r->parent_) std::erase(r->parent_->children_, r);
@@ -497,6 +539,7 @@ void Engine::FreeTree(GameObject& object) {
   for (auto& c : object.components_) c->MarkFreed();
   object.MarkFreed();
   object.freed_ = true;
+  if (object.tag_ != kUntagged) Retag(object, std::string(kUntagged));
   if (object.startCheck_) {
     object.startCheck_ = false;
     std::erase(startObjects_, &object);
@@ -521,6 +564,7 @@ void Engine::FreeComponent(Component& c) {
 void Engine::CompactObjects() {
   // Freed objects hold no live handles any more, so the order of deletion does not matter.
   std::erase_if(frameObjects_, [](const GameObject* o) { return o->freed_; });
+  std::erase_if(destroyRoots_, [](const GameObject* o) { return o->freed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o || o->freed_; });
 }
 

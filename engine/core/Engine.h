@@ -151,6 +151,10 @@ class Engine {
   bool inSweep() const { return sweeping_; }
   // A component of the object may be ready for its Start: the next start phase looks at the object.
   void NoteStartPending(GameObject& object);
+  // The object's tag changes to tag (from its current one).
+  void Retag(GameObject& object, const std::string& tag);
+  // The object, marked for destruction, may be the root of what the next sweep destroys.
+  void NoteDestroyRoot(GameObject& object) { destroyRoots_.push_back(&object); }
   // A component of the object may have a per-frame hook again: the frame passes visit the object.
   void NoteFrameHooks(GameObject& object);
   // The object's components have no per-frame hook left, or it went inactive: the next pass may
@@ -174,6 +178,7 @@ class Engine {
   void RunFixedSteps();
   void RunStarts();
   void RunUpdates(bool late);
+  static bool BySerial(const GameObject* a, const GameObject* b);
   template <class Call>
   void RunFramePass(std::uint8_t hook, Call&& call);
   void PruneFrameObjects();
@@ -196,6 +201,12 @@ class Engine {
   double fixedAccumulator_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // The live objects of each tag but "Untagged", in creation order, so finding by tag skips the
+  // many untagged ones.
+  std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
+  // Objects Destroy was called on (or that left a parent marked with them): the sweep's roots
+  // are among them.
+  std::vector<GameObject*> destroyRoots_;
   std::vector<Component*> pendingComponentDestroys_;
   std::vector<TimedDestroy> timedDestroys_;
   bool anyDestroyPending_ = false;

@@ -98,6 +98,12 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_.Retag(*this, tag);
+  tag_ = std::move(tag);
+}
+
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32);
   layer_ = std::clamp(layer, 0, 31);
@@ -177,6 +183,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   transform_.Touch();
+  // Marked for destruction with its old parent: now it may be a root of its own.
+  if (destroyPending_) engine_.NoteDestroyRoot(*this);
   if (parent_) {
     parent_->children_.push_back(this);
     SetSceneRecursive(parent_->sceneId_);

@@ -279,6 +279,44 @@ TEST(Lifecycle, HookThatThrowsIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(Only(journal, "r").back(), "LateUpdate");
 }
 
+// Objects found by tag come in creation order whenever their tags were set, and go when destroyed.
+TEST(Lifecycle, TaggedObjectsAreFoundInCreationOrderUntilDestroyed) {
+  Engine engine;
+  GameObject* a = engine.CreateObject("a");
+  GameObject* b = engine.CreateObject("b");
+  GameObject* c = engine.CreateObject("c");
+  c->SetTag("Ball");
+  a->SetTag("Ball");
+  b->SetTag("Mesh");
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Ball"), (std::vector<GameObject*>{a, c}));
+  b->SetTag("Ball");
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Ball"), (std::vector<GameObject*>{a, b, c}));
+  EXPECT_TRUE(engine.FindGameObjectsWithTag("Mesh").empty());
+  EXPECT_EQ(engine.FindWithTag("Ball"), a);
+  a->SetTag("Untagged");
+  EXPECT_EQ(engine.FindWithTag("Ball"), b);
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Untagged").front(), a);
+  engine.Destroy(b);
+  // Still there until the end of the frame.
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Ball").size(), 2u);
+  engine.Step(0.01f);
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Ball"), (std::vector<GameObject*>{c}));
+}
+
+// A child marked with its parent and moved out before the sweep is destroyed all the same.
+TEST(Lifecycle, ChildMovedOutOfADestroyedParentIsDestroyedToo) {
+  Engine engine;
+  GameObject* parent = engine.CreateObject("parent");
+  GameObject* child = engine.CreateObject("child", parent);
+  GameObject* other = engine.CreateObject("other");
+  Ref<GameObject> kept = child;
+  engine.Destroy(parent);
+  child->SetParent(other);
+  engine.Step(0.01f);
+  EXPECT_EQ(kept.get(), nullptr);
+  EXPECT_TRUE(other->children().empty());
+}
+
 TEST(Lifecycle, FindByNamePathAndTagSeesOnlyActiveObjects) {
   Engine engine;
   GameObject* root = engine.CreateObject("Canvas");
