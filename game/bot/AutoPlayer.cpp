@@ -508,6 +508,17 @@ bool AutoPlayer::TakeShot() {
   const ItemColor first = ColourOf(SlotBall(s->boxCatapult));
   const ItemColor second = ColourOf(SlotBall(s->boxSecond));
 
+  // Several aims may predict one cell (straight and off a wall): score each cell once per colour.
+  std::vector<std::pair<int, double>> scored;
+  auto evaluate = [&](int landing, ItemColor colour) {
+    const int key = landing * 64 + static_cast<int>(colour);
+    for (const auto& [k, score] : scored) {
+      if (k == key) return score;
+    }
+    const double score = model.Evaluate(landing, colour);
+    scored.emplace_back(key, score);
+    return score;
+  };
   // Among the aims predicting the same cell, the middle one of each run is the safest.
   auto best = [&](ItemColor colour, double& bestScore) {
     std::optional<std::size_t> pick;
@@ -517,7 +528,7 @@ bool AutoPlayer::TakeShot() {
       std::size_t j = i;
       while (j + 1 < fan.size() && fan[j + 1].landing == fan[i].landing) ++j;
       if (fan[i].landing >= 0) {
-        const double score = model.Evaluate(fan[i].landing, colour);
+        const double score = evaluate(fan[i].landing, colour);
         if (score > bestScore) {
           bestScore = score;
           pick = (i + j) / 2;
