@@ -232,6 +232,7 @@ void Physics2D::Impl::FlushFixtures() {
 
 void Physics2D::Impl::MakeFixture(ColliderBinding& binding) {
   assert(!world.IsLocked());
+  if (!binding.owner) ++staticVersion;
   b2FixtureDef def;
   def.density = 1;
   def.friction = kDefaultFriction;
@@ -260,7 +261,10 @@ void Physics2D::Impl::DestroyFixture(ColliderBinding& binding) {
     pendingFixtures[static_cast<std::size_t>(binding.pendingIndex)] = nullptr;
     binding.pendingIndex = -1;
   }
-  if (binding.fixture) binding.body->DestroyFixture(binding.fixture);
+  if (binding.fixture) {
+    if (!binding.owner) ++staticVersion;
+    binding.body->DestroyFixture(binding.fixture);
+  }
   binding.fixture = nullptr;
 }
 
@@ -739,6 +743,7 @@ void Physics2D::Impl::PlaceGroups(bool forStep) {
       continue;
     }
     group->syncedVersion = node.version;
+    if (group->body->GetFixtureList()) ++staticVersion;
     group->body->SetTransform({node.tx, node.ty}, node.rotation * kDegToRad);
   }
 }

@@ -32,6 +32,9 @@ bool Sees(const ColliderBinding& binding, std::uint32_t mask) {
 
 bool BySerial(const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; }
 
+// Circle queries in one batch with nothing changed before the static shapes are binned.
+constexpr int kGridAfterQueries = 16;
+
 struct Hit {
   ColliderBinding* binding = nullptr;
   RayResult ray;
@@ -179,6 +182,73 @@ Physics2D::QueryBatch::QueryBatch(Physics2D& physics) : physics_(physics) {
 
 Physics2D::QueryBatch::~QueryBatch() { --physics_.batchDepth_; }
 
+bool Physics2D::Impl::BuildGrid() {
+  OverlapGrid& g = grid;
+  g.version = 0;
+  b2AABB all;
+  all.lowerBound.SetZero();
+  all.upperBound.SetZero();
+  bool any = false;
+  for (const ColliderBinding* b : colliders) {
+    if (b->owner || !b->fixture) continue;
+    const b2AABB& box = b->fixture->GetAABB(0);
+    if (!any) {
+      all = box;
+      any = true;
+    } else {
+      all.Combine(box);
+    }
+  }
+  if (!any) return false;
+  constexpr int kMaxCells = 1 << 16;
+  g.cell = 1;
+  const b2Vec2 size = all.upperBound - all.lowerBound;
+  while ((static_cast<double>(size.x) / g.cell + 1) * (static_cast<double>(size.y) / g.cell + 1) > kMaxCells) {
+    g.cell *= 2;
+    if (g.cell > 1e6f) return false;
+  }
+  g.x0 = all.lowerBound.x;
+  g.y0 = all.lowerBound.y;
+  g.cols = static_cast<int>(size.x / g.cell) + 1;
+  g.rows = static_cast<int>(size.y / g.cell) + 1;
+  const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
+  auto range = [&g](const b2AABB& box, int& c0, int& r0, int& c1, int& r1) {
+    c0 = std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1);
+    r0 = std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1);
+    c1 = std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1);
+    r1 = std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1);
+  };
+  // Two passes, counting then filling, so every cell's items are contiguous.
+  g.start.assign(cells + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (ColliderBinding* b : colliders) {
+      if (b->owner || !b->fixture) continue;
+      int c0, r0, c1, r1;
+      range(b->fixture->GetAABB(0), c0, r0, c1, r1);
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+          const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.cols) + static_cast<std::size_t>(c);
+          if (pass == 0) {
+            ++g.start[i + 1];
+          } else {
+            g.items[static_cast<std::size_t>(g.start[i]++)] = b;
+          }
+        }
+      }
+    }
+    if (pass == 0) {
+      for (std::size_t i = 0; i < cells; ++i) g.start[i + 1] += g.start[i];
+      g.items.assign(static_cast<std::size_t>(g.start[cells]), nullptr);
+    } else {
+      // Filling moved each start to the next cell's: shift back.
+      for (std::size_t i = cells; i > 0; --i) g.start[i] = g.start[i - 1];
+      g.start[0] = 0;
+    }
+  }
+  g.version = staticVersion;
+  return true;
+}
+
 std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Collider2D*>& out,
                                         std::uint32_t layerMask) {
   out.clear();
@@ -191,7 +261,49 @@ std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Co
   b2AABB box;
   box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
   box.upperBound = ToB2(point) + b2Vec2(radius, radius);
-  impl_->world.QueryAABB(&collector, box);
+  Impl& w = *impl_;
+  // In a batch nothing moves, so after a few queries the static shapes are binned once and each
+  // query looks only at the shapes near its point; the few bodies are looked at one by one. The
+  // same test decides, so the answers are Box2D's.
+  bool gridded = false;
+  if (batchDepth_ > 0) {
+    if (w.countedVersion != w.staticVersion) {
+      w.countedVersion = w.staticVersion;
+      w.queriesSinceChange = 0;
+    }
+    if (w.grid.version != w.staticVersion && ++w.queriesSinceChange >= kGridAfterQueries) w.BuildGrid();
+    gridded = w.grid.version == w.staticVersion;
+  }
+  if (gridded) {
+    Impl::OverlapGrid& g = w.grid;
+    if (++g.stamp == 0) {
+      for (ColliderBinding* b : w.colliders) b->gridStamp = 0;
+      g.stamp = 1;
+    }
+    const int c0 = std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1);
+    const int r0 = std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1);
+    const int c1 = std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1);
+    const int r1 = std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1);
+    for (int r = r0; r <= r1; ++r) {
+      for (int c = c0; c <= c1; ++c) {
+        const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.cols) + static_cast<std::size_t>(c);
+        for (int k = g.start[i]; k < g.start[i + 1]; ++k) {
+          ColliderBinding* b = g.items[static_cast<std::size_t>(k)];
+          if (b->gridStamp == g.stamp) continue;
+          b->gridStamp = g.stamp;
+          if (b2TestOverlap(b->fixture->GetAABB(0), box)) collector.ReportFixture(b->fixture);
+        }
+      }
+    }
+    for (const detail::BodyBinding* body : w.bodies) {
+      if (!body->body->IsEnabled()) continue;
+      for (ColliderBinding* b : body->colliders) {
+        if (b->fixture && b2TestOverlap(b->fixture->GetAABB(0), box)) collector.ReportFixture(b->fixture);
+      }
+    }
+  } else {
+    w.world.QueryAABB(&collector, box);
+  }
   std::sort(found.begin(), found.end(), BySerial);
   out.reserve(found.size());
   for (ColliderBinding* binding : found) out.push_back(binding->collider);

@@ -117,6 +117,7 @@ struct ColliderBinding {
   ShapeGeom geom;
   // Registration order: repeatable order of overlap results, and the key of contact records.
   std::uint32_t serial = 0;
+  std::uint32_t gridStamp = 0;
 };
 
 struct BodyBinding {
@@ -254,6 +255,23 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::vector<detail::TransformNode> nodes;
   std::vector<int> freeNodes;
   std::unordered_map<const GameObject*, int> nodeOf;
+  // Grows whenever a static fixture is made, dropped or moved (its group placed): the overlap grid
+  // is valid while it stays the same.
+  std::uint64_t staticVersion = 1;
+  // The static fixtures binned by their boxes, for bursts of circle queries in one batch (Box2D's
+  // tree walk from the root costs more than the few shapes near a point).
+  struct OverlapGrid {
+    std::uint64_t version = 0;  // staticVersion when built; 0: none
+    float x0 = 0, y0 = 0, cell = 1;
+    int cols = 0, rows = 0;
+    std::vector<int> start;  // items of cell i: items[start[i] .. start[i + 1])
+    std::vector<detail::ColliderBinding*> items;
+    std::uint32_t stamp = 0;  // marks the items seen by one query (ColliderBinding::gridStamp)
+  } grid;
+  // Circle queries in batches since staticVersion last changed (it was countedVersion then).
+  std::uint64_t countedVersion = 0;
+  int queriesSinceChange = 0;
+  bool BuildGrid();
   // Static colliders waiting for their fixture (nullptr: no longer waiting).
   std::vector<detail::ColliderBinding*> pendingFixtures;
   // Nodes with static colliders whose placement or parent chain changed since the last sync.

@@ -429,6 +429,40 @@ TEST_F(ChangingBoard, ShapesAddedOrChangedInABatchAreSeenByItsNextQuery) {
   EXPECT_TRUE(circle->OverlapPoint(far));
 }
 
+// A burst of circle queries in one batch answers exactly as the same queries one by one, also
+// after a shape is dropped or a body moves in the middle of it.
+TEST_F(ChangingBoard, BatchedCircleQueriesAnswerAsSingleOnes) {
+  const std::uint32_t any = ~0u;
+  GameObject* ballObject = MakeBall(world.engine, "mover", board.Centre(5, 5) + Vec2{0.1f, 0.1f}, 0.3f, kLayerNewBall);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> x(-4, 4), y(board.Centre(board.rows - 1, 0).y - 1, board.Centre(0, 0).y + 1),
+      r(0, 1.2f);
+  struct Query {
+    Vec2 p;
+    float r;
+    std::uint32_t mask;
+  };
+  std::vector<Query> queries;
+  const std::uint32_t masks[] = {any, LayerMask::Bit(kLayerBall), LayerMask::Bit(kLayerMesh), LayerMask::Bit(kLayerNewBall)};
+  for (int i = 0; i < 300; ++i) queries.push_back({{x(random), y(random)}, r(random), masks[i % 4]});
+  std::vector<std::vector<Collider2D*>> alone;
+  for (const Query& q : queries) alone.push_back(physics.OverlapCircleAll(q.p, q.r, q.mask));
+
+  Physics2D::QueryBatch batch(physics);
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    EXPECT_EQ(physics.OverlapCircleAll(queries[i].p, queries[i].r, queries[i].mask), alone[i]) << "query " << i;
+  }
+  // A ball dropped and the body moved in the batch: seen so at once.
+  GameObject* dropped = board.Ball(6, 6);
+  const Vec2 at = board.Centre(6, 6);
+  ASSERT_NE(Found(at, 0.05f, LayerMask::Bit(kLayerBall)).count(dropped), 0u);
+  dropped->GetComponent<Collider2D>()->SetEnabled(false);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Found(at, 0.05f, LayerMask::Bit(kLayerBall)).count(dropped), 0u);
+  ballObject->GetComponent<Rigidbody2D>()->SetPosition({30, 30});
+  EXPECT_EQ(Found({30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)), (std::set<GameObject*>{ballObject}));
+  EXPECT_TRUE(Found(board.Centre(5, 5), 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
+}
+
 TEST_F(ChangingBoard, LayerChangesAreSeenByTheNextQuery) {
   GameObject* ball = board.Ball(3, 3);
   ball->SetLayer(kLayerFalling);
