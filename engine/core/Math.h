@@ -96,6 +96,8 @@ inline constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
 
 // Rotates v by degrees counter-clockwise.
 inline Vec2 Rotate(Vec2 v, float degrees) {
+  // Most transforms are not turned: no trigonometry then (the result is the same).
+  if (degrees == 0) return v;
   float c = std::cos(degrees * kDegToRad);
   float s = std::sin(degrees * kDegToRad);
   return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -182,15 +182,16 @@ Physics2D::QueryBatch::QueryBatch(Physics2D& physics) : physics_(physics) {
 
 Physics2D::QueryBatch::~QueryBatch() { --physics_.batchDepth_; }
 
-bool Physics2D::Impl::BuildGrid() {
-  OverlapGrid& g = grid;
+bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
   g.version = 0;
+  g.mask = mask;
+  auto listed = [mask](const ColliderBinding* b) { return !b->owner && Sees(*b, mask); };
   b2AABB all;
   all.lowerBound.SetZero();
   all.upperBound.SetZero();
   bool any = false;
   for (const ColliderBinding* b : colliders) {
-    if (b->owner || !b->fixture) continue;
+    if (!listed(b)) continue;
     const b2AABB& box = b->fixture->GetAABB(0);
     if (!any) {
       all = box;
@@ -222,7 +223,7 @@ bool Physics2D::Impl::BuildGrid() {
   g.start.assign(cells + 1, 0);
   for (int pass = 0; pass < 2; ++pass) {
     for (ColliderBinding* b : colliders) {
-      if (b->owner || !b->fixture) continue;
+      if (!listed(b)) continue;
       int c0, r0, c1, r1;
       range(b->fixture->GetAABB(0), c0, r0, c1, r1);
       for (int r = r0; r <= r1; ++r) {
@@ -246,7 +247,30 @@ bool Physics2D::Impl::BuildGrid() {
     }
   }
   g.version = staticVersion;
+  g.watched = Transform::WatchedChangeCount();
   return true;
+}
+
+Physics2D::Impl::OverlapGrid* Physics2D::Impl::GridFor(std::uint32_t mask) {
+  const std::uint64_t watched = Transform::WatchedChangeCount();
+  if (countedVersion != staticVersion || countedWatched != watched) {
+    countedVersion = staticVersion;
+    countedWatched = watched;
+    queriesSinceChange = 0;
+  }
+  for (OverlapGrid& g : grids) {
+    if (g.mask == mask && g.version == staticVersion && g.watched == watched) return &g;
+  }
+  if (++queriesSinceChange < kGridAfterQueries) return nullptr;
+  OverlapGrid* g = nullptr;
+  for (OverlapGrid& candidate : grids) {
+    if (candidate.mask == mask) g = &candidate;
+  }
+  if (!g) {
+    g = &grids[nextGrid];
+    nextGrid = (nextGrid + 1) % grids.size();
+  }
+  return BuildGrid(*g, mask) ? g : nullptr;
 }
 
 std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Collider2D*>& out,
@@ -265,33 +289,30 @@ std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Co
   // In a batch nothing moves, so after a few queries the static shapes are binned once and each
   // query looks only at the shapes near its point; the few bodies are looked at one by one. The
   // same test decides, so the answers are Box2D's.
-  bool gridded = false;
-  if (batchDepth_ > 0) {
-    if (w.countedVersion != w.staticVersion) {
-      w.countedVersion = w.staticVersion;
-      w.queriesSinceChange = 0;
-    }
-    if (w.grid.version != w.staticVersion && ++w.queriesSinceChange >= kGridAfterQueries) w.BuildGrid();
-    gridded = w.grid.version == w.staticVersion;
-  }
-  if (gridded) {
-    Impl::OverlapGrid& g = w.grid;
-    if (++g.stamp == 0) {
+  Impl::OverlapGrid* grid = batchDepth_ > 0 ? w.GridFor(layerMask) : nullptr;
+  if (grid) {
+    const Impl::OverlapGrid& g = *grid;
+    if (++w.gridStamp == 0) {
       for (ColliderBinding* b : w.colliders) b->gridStamp = 0;
-      g.stamp = 1;
+      w.gridStamp = 1;
     }
+    const std::uint32_t stamp = w.gridStamp;
     const int c0 = std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1);
     const int r0 = std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1);
     const int c1 = std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1);
     const int r1 = std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1);
+    const b2Vec2 centre = ToB2(point);
     for (int r = r0; r <= r1; ++r) {
       for (int c = c0; c <= c1; ++c) {
         const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.cols) + static_cast<std::size_t>(c);
         for (int k = g.start[i]; k < g.start[i + 1]; ++k) {
           ColliderBinding* b = g.items[static_cast<std::size_t>(k)];
-          if (b->gridStamp == g.stamp) continue;
-          b->gridStamp = g.stamp;
-          if (b2TestOverlap(b->fixture->GetAABB(0), box)) collector.ReportFixture(b->fixture);
+          if (b->gridStamp == stamp) continue;
+          b->gridStamp = stamp;
+          // Listed because the mask sees it (and nothing has changed since).
+          if (b2TestOverlap(b->fixture->GetAABB(0), box) && DistanceToShape(WorldShapeOf(*b), centre) <= radius) {
+            found.push_back(b);
+          }
         }
       }
     }

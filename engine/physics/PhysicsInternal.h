@@ -258,20 +258,28 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   // Grows whenever a static fixture is made, dropped or moved (its group placed): the overlap grid
   // is valid while it stays the same.
   std::uint64_t staticVersion = 1;
-  // The static fixtures binned by their boxes, for bursts of circle queries in one batch (Box2D's
-  // tree walk from the root costs more than the few shapes near a point).
+  // The static shapes a layer mask sees, binned by their boxes, for bursts of circle queries in one
+  // batch (Box2D's tree walk from the root costs more than the few shapes near a point). Valid
+  // while no static fixture changed and no watched transform did (layers and parents included).
   struct OverlapGrid {
     std::uint64_t version = 0;  // staticVersion when built; 0: none
+    std::uint64_t watched = 0;  // Transform::WatchedChangeCount() when built
+    std::uint32_t mask = 0;
     float x0 = 0, y0 = 0, cell = 1;
     int cols = 0, rows = 0;
     std::vector<int> start;  // items of cell i: items[start[i] .. start[i + 1])
     std::vector<detail::ColliderBinding*> items;
-    std::uint32_t stamp = 0;  // marks the items seen by one query (ColliderBinding::gridStamp)
-  } grid;
-  // Circle queries in batches since staticVersion last changed (it was countedVersion then).
+  };
+  std::array<OverlapGrid, 4> grids;
+  std::size_t nextGrid = 0;
+  std::uint32_t gridStamp = 0;  // marks the items seen by one query (ColliderBinding::gridStamp)
+  // Circle queries in batches since staticVersion or the watched transforms last changed.
   std::uint64_t countedVersion = 0;
+  std::uint64_t countedWatched = 0;
   int queriesSinceChange = 0;
-  bool BuildGrid();
+  // The valid grid for mask, built when a burst has gone on long enough; nullptr: use the tree.
+  OverlapGrid* GridFor(std::uint32_t mask);
+  bool BuildGrid(OverlapGrid& grid, std::uint32_t mask);
   // Static colliders waiting for their fixture (nullptr: no longer waiting).
   std::vector<detail::ColliderBinding*> pendingFixtures;
   // Nodes with static colliders whose placement or parent chain changed since the last sync.

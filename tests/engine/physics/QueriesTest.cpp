@@ -458,6 +458,15 @@ TEST_F(ChangingBoard, BatchedCircleQueriesAnswerAsSingleOnes) {
   ASSERT_NE(Found(at, 0.05f, LayerMask::Bit(kLayerBall)).count(dropped), 0u);
   dropped->GetComponent<Collider2D>()->SetEnabled(false);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Found(at, 0.05f, LayerMask::Bit(kLayerBall)).count(dropped), 0u);
+  // A ball moved to another layer: the masks see it so at once.
+  GameObject* relayered = board.Ball(7, 7);
+  const Vec2 seven = board.Centre(7, 7);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Found(seven, 0.05f, LayerMask::Bit(kLayerBall)).count(relayered), 1u);
+  relayered->SetLayer(kLayerFalling);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Found(seven, 0.05f, LayerMask::Bit(kLayerBall)).count(relayered), 0u);
+    EXPECT_EQ(Found(seven, 0.05f, LayerMask::Bit(kLayerFalling)).count(relayered), 1u);
+  }
   ballObject->GetComponent<Rigidbody2D>()->SetPosition({30, 30});
   EXPECT_EQ(Found({30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)), (std::set<GameObject*>{ballObject}));
   EXPECT_TRUE(Found(board.Centre(5, 5), 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
