@@ -232,7 +232,7 @@ void Physics2D::Impl::FlushFixtures() {
 
 void Physics2D::Impl::MakeFixture(ColliderBinding& binding) {
   assert(!world.IsLocked());
-  if (!binding.owner) ++staticVersion;
+  ++(binding.owner ? bodyVersion : staticVersion);
   b2FixtureDef def;
   def.density = 1;
   def.friction = kDefaultFriction;
@@ -262,7 +262,7 @@ void Physics2D::Impl::DestroyFixture(ColliderBinding& binding) {
     binding.pendingIndex = -1;
   }
   if (binding.fixture) {
-    if (!binding.owner) ++staticVersion;
+    ++(binding.owner ? bodyVersion : staticVersion);
     binding.body->DestroyFixture(binding.fixture);
   }
   binding.fixture = nullptr;
@@ -356,6 +356,7 @@ void Physics2D::Impl::RegisterCollider(Collider2D& collider, Physics2D& system) 
 
 void Physics2D::Impl::SetColliderEnabled(ColliderBinding& binding, bool enabled) {
   syncNeeded = true;
+  ++bodyVersion;
 
   if (binding.enabled == enabled) return;
   binding.enabled = enabled;
@@ -434,6 +435,7 @@ void Physics2D::Impl::ApplyMass(BodyBinding& body) {
 
 void Physics2D::Impl::RegisterBody(Rigidbody2D& rb, Physics2D& system) {
   syncNeeded = true;
+  ++bodyVersion;
 
   if (rb.body_) return;
   Transform& t = rb.transform();
@@ -474,6 +476,7 @@ void Physics2D::Impl::RegisterBody(Rigidbody2D& rb, Physics2D& system) {
 
 void Physics2D::Impl::UnregisterBody(Rigidbody2D& rb) {
   syncNeeded = true;
+  ++bodyVersion;
 
   if (!rb.body_) return;
   BodyBinding& body = *rb.body_;

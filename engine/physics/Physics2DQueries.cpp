@@ -273,6 +273,23 @@ Physics2D::Impl::OverlapGrid* Physics2D::Impl::GridFor(std::uint32_t mask) {
   return BuildGrid(*g, mask) ? g : nullptr;
 }
 
+const std::vector<ColliderBinding*>& Physics2D::Impl::BodyShapesFor(std::uint32_t mask) {
+  BodyShapes& shapes = bodyShapes;
+  const std::uint64_t changes = Transform::ChangeCount();
+  if (shapes.mask == mask && shapes.version == bodyVersion && shapes.changes == changes) return shapes.list;
+  shapes.mask = mask;
+  shapes.version = bodyVersion;
+  shapes.changes = changes;
+  shapes.list.clear();
+  for (const detail::BodyBinding* body : bodies) {
+    if (!body->body->IsEnabled()) continue;
+    for (ColliderBinding* b : body->colliders) {
+      if (Sees(*b, mask)) shapes.list.push_back(b);
+    }
+  }
+  return shapes.list;
+}
+
 std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Collider2D*>& out,
                                         std::uint32_t layerMask) {
   out.clear();
@@ -316,10 +333,9 @@ std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Co
         }
       }
     }
-    for (const detail::BodyBinding* body : w.bodies) {
-      if (!body->body->IsEnabled()) continue;
-      for (ColliderBinding* b : body->colliders) {
-        if (b->fixture && b2TestOverlap(b->fixture->GetAABB(0), box)) collector.ReportFixture(b->fixture);
+    for (ColliderBinding* b : w.BodyShapesFor(layerMask)) {
+      if (b2TestOverlap(b->fixture->GetAABB(0), box) && DistanceToShape(WorldShapeOf(*b), centre) <= radius) {
+        found.push_back(b);
       }
     }
   } else {

@@ -271,6 +271,17 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
     std::vector<detail::ColliderBinding*> items;
   };
   std::array<OverlapGrid, 4> grids;
+  // Grows whenever a body or a body's collider comes, goes, or is switched on or off. The colliders
+  // on bodies that a mask sees, for the same bursts: valid while that and every transform (layers
+  // included) are as they were.
+  std::uint64_t bodyVersion = 1;
+  struct BodyShapes {
+    std::uint32_t mask = 0;
+    std::uint64_t version = 0;
+    std::uint64_t changes = 0;
+    std::vector<detail::ColliderBinding*> list;
+  } bodyShapes;
+  const std::vector<detail::ColliderBinding*>& BodyShapesFor(std::uint32_t mask);
   std::size_t nextGrid = 0;
   std::uint32_t gridStamp = 0;  // marks the items seen by one query (ColliderBinding::gridStamp)
   // Circle queries in batches since staticVersion or the watched transforms last changed.

@@ -97,7 +97,10 @@ void Rigidbody2D::SetBullet(bool bullet) {
 void Rigidbody2D::SetSimulated(bool simulated) {
   if (simulated_ == simulated) return;
   simulated_ = simulated;
-  if (body_) body_->body->SetEnabled(simulated);
+  if (body_) {
+    body_->body->SetEnabled(simulated);
+    ++physics_->impl_->bodyVersion;
+  }
 }
 
 Vec2 Rigidbody2D::position() const {

@@ -470,6 +470,11 @@ TEST_F(ChangingBoard, BatchedCircleQueriesAnswerAsSingleOnes) {
   ballObject->GetComponent<Rigidbody2D>()->SetPosition({30, 30});
   EXPECT_EQ(Found({30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)), (std::set<GameObject*>{ballObject}));
   EXPECT_TRUE(Found(board.Centre(5, 5), 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
+  // A body made in the batch, and its collider switched off.
+  GameObject* late = MakeBall(world.engine, "late", {-30, 30}, 0.3f, kLayerNewBall);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Found({-30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)), (std::set<GameObject*>{late}));
+  late->GetComponent<Collider2D>()->SetEnabled(false);
+  EXPECT_TRUE(Found({-30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
 }
 
 TEST_F(ChangingBoard, LayerChangesAreSeenByTheNextQuery) {
