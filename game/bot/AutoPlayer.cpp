@@ -114,6 +114,7 @@ class BoardModel {
       if (c.pet) pets_.push_back(static_cast<int>(i));
     }
     rows_ = static_cast<int>(cells_.size()) / kColumns;
+    FindNeighbours();
     depths_ = PetDepths(nullptr, -1);
   }
 
@@ -307,18 +308,31 @@ class BoardModel {
  private:
   template <class Fn>
   void ForNeighbours(int i, Fn&& fn) const {
-    const int r = i / kColumns;
-    const int c = i % kColumns;
-    auto visit = [&](int rr, int cc) {
-      if (rr < 0 || rr >= rows_ || cc < 0 || cc >= kColumns) return;
-      fn(rr * kColumns + cc);
-    };
-    visit(r, c - 1);
-    visit(r, c + 1);
-    const int lo = cells_[static_cast<std::size_t>(i)].shifted ? c : c - 1;
-    for (int rr : {r - 1, r + 1}) {
-      visit(rr, lo);
-      visit(rr, lo + 1);
+    for (int j : neighbours_[static_cast<std::size_t>(i)]) {
+      if (j < 0) return;
+      fn(j);
+    }
+  }
+
+  // The cells beside each cell (left, right, the two above, the two below), -1 past the last: the
+  // searches above walk them many times per shot.
+  void FindNeighbours() {
+    neighbours_.assign(cells_.size(), {-1, -1, -1, -1, -1, -1});
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      const int r = static_cast<int>(i) / kColumns;
+      const int c = static_cast<int>(i) % kColumns;
+      std::size_t count = 0;
+      auto add = [&](int rr, int cc) {
+        if (rr < 0 || rr >= rows_ || cc < 0 || cc >= kColumns) return;
+        neighbours_[i][count++] = rr * kColumns + cc;
+      };
+      add(r, c - 1);
+      add(r, c + 1);
+      const int lo = cells_[i].shifted ? c : c - 1;
+      for (int rr : {r - 1, r + 1}) {
+        add(rr, lo);
+        add(rr, lo + 1);
+      }
     }
   }
 
@@ -383,6 +397,7 @@ class BoardModel {
   std::vector<Cell> cells_;
   std::vector<int> pets_;
   std::vector<double> depths_;
+  std::vector<std::array<int, 6>> neighbours_;
   // Scratch of PetDepths: the distances and one bucket per distance up to the dearest step.
   mutable std::vector<int> dist_;
   mutable std::array<std::vector<int>, 17> buckets_;
