@@ -83,7 +83,18 @@ class Transform {
   // The same count over watched transforms only: those a system mirrors (the physics watches every
   // transform its static shapes hang from), so moving anything else leaves it alone.
   static std::uint64_t WatchedChangeCount() { return watchedChanges_; }
-  void SetWatched(bool watched) { watched_ = watched; }
+  // Internal: the system that mirrors a transform hears of each change of it, with its own key.
+  class Watcher {
+   public:
+    virtual void TransformChanged(int key) = 0;
+
+   protected:
+    ~Watcher() = default;
+  };
+  void SetWatcher(Watcher* watcher, int key) {
+    watcher_ = watcher;
+    watchKey_ = key;
+  }
   // ChangeCount() at the last change of this transform's local values, its object's parent or its
   // object's layer (0 before any): equal stamps mean none of those changed in between.
   std::uint64_t changeStamp() const { return stamp_; }
@@ -111,7 +122,10 @@ class Transform {
   friend class GameObject;
   void Touch() {
     stamp_ = ++changes_;
-    if (watched_) ++watchedChanges_;
+    if (watcher_) {
+      ++watchedChanges_;
+      watcher_->TransformChanged(watchKey_);
+    }
   }
 
   inline static std::uint64_t changes_ = 0;
@@ -121,7 +135,8 @@ class Transform {
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   std::uint64_t stamp_ = 0;
-  bool watched_ = false;
+  Watcher* watcher_ = nullptr;
+  int watchKey_ = -1;
 };
 
 class GameObject final : public Trackable {

@@ -106,6 +106,16 @@ Physics2D::Impl::Impl() : world(b2Vec2(0.0f, -9.81f)) {
 Physics2D::Impl::~Impl() {
   world.SetContactListener(nullptr);
   world.SetContactFilter(nullptr);
+  for (TransformNode& node : nodes) {
+    if (node.object) node.object->transform().SetWatcher(nullptr, -1);
+  }
+}
+
+void Physics2D::Impl::TransformChanged(int node) {
+  TransformNode& n = nodes[static_cast<std::size_t>(node)];
+  if (n.touched) return;
+  n.touched = true;
+  touchedNodes.push_back(node);
 }
 
 // Impl: colliders ----------------------------------------------------------------------------------
@@ -518,13 +528,18 @@ int Physics2D::Impl::AcquireNode(GameObject* object) {
     nodes.emplace_back();
   }
   nodeOf[object] = index;
-  object->transform().SetWatched(true);
+  nodesNeedScan = true;
+  object->transform().SetWatcher(this, index);
   TransformNode& node = nodes[static_cast<std::size_t>(index)];
+  std::vector<int> kids = std::move(node.kids);
+  kids.clear();
   node = TransformNode{};
+  node.kids = std::move(kids);
   node.object = object;
   node.parentObject = parentObject;
   node.parent = parent;
   node.refs = 1;
+  if (parent >= 0) nodes[static_cast<std::size_t>(parent)].kids.push_back(index);
   return index;
 }
 
@@ -537,10 +552,14 @@ void Physics2D::Impl::ReleaseNode(int index) {
     int parent = node.parent;
     if (node.object) {
       if (auto it = nodeOf.find(node.object); it != nodeOf.end() && it->second == index) nodeOf.erase(it);
-      node.object->transform().SetWatched(false);
+      node.object->transform().SetWatcher(nullptr, -1);
     }
+    std::vector<int> kids = std::move(node.kids);
+    kids.clear();
     node = TransformNode{};
+    node.kids = std::move(kids);
     freeNodes.push_back(index);
+    if (parent >= 0) std::erase(nodes[static_cast<std::size_t>(parent)].kids, index);
     index = parent;
   }
 }
@@ -560,7 +579,11 @@ void Physics2D::Impl::ResolveNode(int index) {
     int oldParent = nodes[at].parent;
     nodes[at].parent = newParent;
     nodes[at].parentObject = parentObject;
-    if (oldParent >= 0) ReleaseNode(oldParent);
+    if (newParent >= 0) nodes[static_cast<std::size_t>(newParent)].kids.push_back(index);
+    if (oldParent >= 0) {
+      std::erase(nodes[static_cast<std::size_t>(oldParent)].kids, index);
+      ReleaseNode(oldParent);
+    }
     chainChanged = true;
     dirty = true;
   }
@@ -666,7 +689,10 @@ bool Physics2D::Impl::SyncPlacements() {
   // Only the bodies can have moved when no watched transform did (nodes are watched while they exist).
   std::vector<ColliderBinding*> rebind;
   const bool nodes = syncNeeded || watchedChanges != syncedWatchedChanges;
-  if (nodes) SyncNodes(rebind);
+  if (nodes) {
+    SyncNodes(rebind, nodesNeedScan);
+    nodesNeedScan = false;
+  }
   syncedWatchedChanges = watchedChanges;
   syncNeeded = false;
   SyncBodies(rebind);
@@ -674,33 +700,53 @@ bool Physics2D::Impl::SyncPlacements() {
   return nodes;
 }
 
-void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind) {
-  // One pass over the nodes finds what moved; only moved groups and changed colliders are touched.
-  ++stamp;
-  const std::size_t count = nodes.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + 8 < count && nodes[i + 8].object) __builtin_prefetch(&nodes[i + 8].object->transform());
-    TransformNode& n = nodes[i];
-    if (!n.object || n.stamp == stamp || n.dormant()) continue;
-    // Fast path: the transform's stamp says its local values, parent and layer are as last read, and
-    // the parent node is unchanged (already resolved: parents mostly come first).
-    const Transform& t = n.object->transform();
-    if (n.computed && t.changeStamp() == n.localStamp) {
-      const TransformNode* p = n.parent < 0 ? nullptr : &nodes[static_cast<std::size_t>(n.parent)];
-      bool parentResolved = !p || (p->stamp == stamp && p->chain == n.seenParentChain);
-      if (parentResolved && (!p || p->version == n.seenParentVersion) && (!n.placementStale || n.leaf())) {
-        n.stamp = stamp;
-        continue;
-      }
-      // A leaf whose parent moved at the same scale: its shapes are alike in the group's frame.
-      if (parentResolved && n.leaf() && p->scaleX == n.parentScaleX && p->scaleY == n.parentScaleY) {
-        n.stamp = stamp;
-        n.placementStale = true;
-        continue;
-      }
+void Physics2D::Impl::SyncNode(int index) {
+  TransformNode& n = nodes[static_cast<std::size_t>(index)];
+  if (!n.object || n.stamp == stamp || n.dormant()) return;
+  // Fast path: the transform's stamp says its local values, parent and layer are as last read, and
+  // the parent node is unchanged (already resolved: parents mostly come first).
+  const Transform& t = n.object->transform();
+  if (n.computed && t.changeStamp() == n.localStamp) {
+    const TransformNode* p = n.parent < 0 ? nullptr : &nodes[static_cast<std::size_t>(n.parent)];
+    bool parentResolved = !p || (p->stamp == stamp && p->chain == n.seenParentChain);
+    if (parentResolved && (!p || p->version == n.seenParentVersion) && (!n.placementStale || n.leaf())) {
+      n.stamp = stamp;
+      return;
     }
-    ResolveNode(static_cast<int>(i));
+    // A leaf whose parent moved at the same scale: its shapes are alike in the group's frame.
+    if (parentResolved && n.leaf() && p->scaleX == n.parentScaleX && p->scaleY == n.parentScaleY) {
+      n.stamp = stamp;
+      n.placementStale = true;
+      return;
+    }
   }
+  ResolveNode(index);
+}
+
+void Physics2D::Impl::SyncSubtree(int index) {
+  SyncNode(index);
+  // Index loop: the node array may grow while its nodes are resolved.
+  for (std::size_t k = 0; k < nodes[static_cast<std::size_t>(index)].kids.size(); ++k) {
+    SyncSubtree(nodes[static_cast<std::size_t>(index)].kids[k]);
+  }
+}
+
+void Physics2D::Impl::SyncNodes(std::vector<ColliderBinding*>& rebind, bool all) {
+  ++stamp;
+  if (all) {
+    // One pass over the nodes finds what moved; only moved groups and changed colliders are touched.
+    const std::size_t count = nodes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + 8 < count && nodes[i + 8].object) __builtin_prefetch(&nodes[i + 8].object->transform());
+      SyncNode(static_cast<int>(i));
+    }
+  } else {
+    // Nothing was added, removed or rebound: only what the changed transforms carry can have moved.
+    // A node already resolved (as the parent of another) still has its subtree looked at.
+    for (std::size_t i = 0; i < touchedNodes.size(); ++i) SyncSubtree(touchedNodes[i]);
+  }
+  for (const int node : touchedNodes) nodes[static_cast<std::size_t>(node)].touched = false;
+  touchedNodes.clear();
   for (std::size_t k = 0; k < changedNodes.size(); ++k) {
     const TransformNode& node = nodes[static_cast<std::size_t>(changedNodes[k])];
     for (ColliderBinding* binding = node.firstStatic; binding; binding = binding->nextInNode) {
@@ -1121,6 +1167,8 @@ void Physics2D::ObjectRemoved(GameObject& object) {
   if (it == impl_->nodeOf.end()) return;
   impl_->nodes[static_cast<std::size_t>(it->second)].object = nullptr;
   impl_->nodeOf.erase(it);
+  impl_->nodesNeedScan = true;
+  object.transform().SetWatcher(nullptr, -1);
 }
 
 }  // namespace engine

@@ -76,6 +76,10 @@ struct TransformNode {
   float tx = 0, ty = 0;
   float rotation = 0;  // degrees
 
+  // Child nodes, and whether the object's transform changed since the last sync.
+  std::vector<int> kids;
+  bool touched = false;
+
   // Nothing but its own static colliders refers to it.
   bool leaf() const { return refs == statics; }
   bool dormant() const { return firstStatic && liveStatics == 0 && leaf(); }
@@ -185,9 +189,12 @@ struct ContactEvent {
 
 namespace engine {
 
-struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter {
+struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter, public Transform::Watcher {
   Impl();
   ~Impl() override;
+
+  // A watched transform (a node's object's) changed: the next sync looks at that node.
+  void TransformChanged(int node) override;
 
   // Colliders and bodies.
   void RegisterCollider(Collider2D& collider, Physics2D& system);
@@ -227,7 +234,10 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   void SyncTransforms(bool forStep);
   // Nodes, changed static colliders and bodies; true when the nodes were looked at.
   bool SyncPlacements();
-  void SyncNodes(std::vector<detail::ColliderBinding*>& rebind);
+  // Every node (all), or only those whose transforms changed and what hangs from them.
+  void SyncNodes(std::vector<detail::ColliderBinding*>& rebind, bool all);
+  void SyncNode(int index);
+  void SyncSubtree(int index);
   void PlaceGroups(bool forStep);
   // The layers a moving body may touch in the coming step, and the layers of a group's shapes.
   std::uint32_t StepReach() const;
@@ -293,6 +303,8 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   bool BuildGrid(OverlapGrid& grid, std::uint32_t mask);
   // Static colliders waiting for their fixture (nullptr: no longer waiting).
   std::vector<detail::ColliderBinding*> pendingFixtures;
+  // Nodes whose objects' transforms changed since the last sync.
+  std::vector<int> touchedNodes;
   // Nodes with static colliders whose placement or parent chain changed since the last sync.
   std::vector<int> changedNodes;
   std::uint64_t stamp = 0;
@@ -303,6 +315,9 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter 
   std::uint64_t syncedChanges = 0;
   std::uint64_t syncedWatchedChanges = 0;
   bool syncNeeded = true;
+  // Nodes came or objects went: the next sync looks at every node, not only the changed ones (the
+  // other changes resolve their nodes at once or change a watched transform).
+  bool nodesNeedScan = true;
   // A step left a moved group's body behind its parent (PlaceGroups).
   bool groupsBehind = false;
   std::array<std::uint32_t, kLayerCount> matrix{};

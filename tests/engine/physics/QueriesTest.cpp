@@ -477,6 +477,25 @@ TEST_F(ChangingBoard, BatchedCircleQueriesAnswerAsSingleOnes) {
   EXPECT_TRUE(Found({-30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
 }
 
+// A cell moved and then the board under it, in one frame: the cell and the balls the board carried
+// are all found where they are.
+TEST_F(ChangingBoard, ACellAndTheBoardMovedTogetherAreAllFoundWhereTheyAre) {
+  world.Step();
+  GameObject* moved = board.Cell(2, 2);
+  GameObject* carried = board.Ball(3, 3);
+  const Vec2 movedAt = board.Centre(2, 2);
+  const Vec2 carriedAt = board.Centre(3, 3);
+  moved->transform().SetLocalPosition(moved->transform().localPosition() + Vec3{0, 40, 0});
+  board.meshes->parent()->transform().Translate({1, 0, 0});
+  world.Step();
+  Collider2D* a = physics.OverlapPoint(movedAt + Vec2{1, 40}, LayerMask::Bit(kLayerMesh));
+  Collider2D* b = physics.OverlapPoint(carriedAt + Vec2{1, 0}, LayerMask::Bit(kLayerBall));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(&a->gameObject(), moved);
+  EXPECT_EQ(&b->gameObject(), carried);
+}
+
 TEST_F(ChangingBoard, LayerChangesAreSeenByTheNextQuery) {
   GameObject* ball = board.Ball(3, 3);
   ball->SetLayer(kLayerFalling);
