@@ -29,17 +29,22 @@ namespace detail {
 template <class T, class C>
 T* ComponentAs(C* component) {
   if constexpr (std::is_base_of_v<C, T>) {
-    struct Known {
-      const std::type_info* type;
-      bool is;
-    };
-    thread_local std::vector<Known> known;
     const std::type_info* type = &typeid(*component);
-    for (const Known& k : known) {
-      if (k.type == type) return k.is ? static_cast<T*>(component) : nullptr;
+    if (type == &typeid(T)) return static_cast<T*>(component);
+    // Plain thread-local arrays: no guard on each use. Past kKnown types, no more are remembered.
+    constexpr int kKnown = 16;
+    thread_local const std::type_info* known[kKnown];
+    thread_local bool is[kKnown];
+    thread_local int count = 0;
+    for (int i = 0; i < count; ++i) {
+      if (known[i] == type) return is[i] ? static_cast<T*>(component) : nullptr;
     }
     T* cast = dynamic_cast<T*>(component);
-    known.push_back({type, cast != nullptr});
+    if (count < kKnown) {
+      known[count] = type;
+      is[count] = cast != nullptr;
+      ++count;
+    }
     return cast;
   } else {
     return dynamic_cast<T*>(component);

@@ -265,19 +265,12 @@ void Ball::connectNearBalls() {
   nearBalls.clear();
   auto* physics = engine().GetSystem<engine::Physics2D>();
   if (physics) {
-    // Runs for every board ball after each shot: reuse the result buffer, and find the Ball by its
-    // exact type (nothing derives from it) instead of a cast per component.
+    // Runs for every board ball after each shot: reuse the result buffer.
     static std::vector<engine::Collider2D*> found;
     physics->OverlapCircleAll(transform().position().xy(), kNearRadius, found, kBallMask);
     for (engine::Collider2D* c : found) {
       if (nearBalls.size() >= kMaxNear) break;
-      Ball* b = nullptr;
-      for (const auto& component : c->gameObject().components()) {
-        if (typeid(*component) == typeid(Ball)) {
-          b = static_cast<Ball*>(component.get());
-          break;
-        }
-      }
+      Ball* b = c->gameObject().GetComponent<Ball>();
       if (b && b != this) nearBalls.emplace_back(b);
     }
   }

@@ -212,13 +212,7 @@ void mainscript::connectNearBallsGlobal() {
   engine::Physics2D::QueryBatch batch(*physics);
   for (engine::GameObject* object : engine().FindGameObjectsWithTag("Ball")) {
     if (object->layer() != engine::kLayerBall) continue;
-    // By exact type (nothing derives from Ball): cheaper than a cast per component.
-    for (const auto& component : object->components()) {
-      if (typeid(*component) == typeid(Ball)) {
-        static_cast<Ball*>(component.get())->connectNearBalls();
-        break;
-      }
-    }
+    if (Ball* ball = object->GetComponent<Ball>()) ball->connectNearBalls();
   }
 }
 
@@ -263,22 +257,15 @@ engine::Routine mainscript::getBallsForMesh() {
   auto* physics = engine().GetSystem<engine::Physics2D>();
   if (physics) {
     engine::Physics2D::QueryBatch batch(*physics);
-    // One query per board cell after every shot: find components by exact type (nothing derives
-    // from Square or Ball) rather than a cast per component, and reuse the result buffer.
-    auto find = [](const engine::GameObject& o, const std::type_info& type) -> engine::Component* {
-      for (const auto& component : o.components()) {
-        if (typeid(*component) == type) return component.get();
-      }
-      return nullptr;
-    };
+    // One query per board cell after every shot: reuse the result buffer.
     std::vector<engine::Collider2D*> found;
     for (engine::GameObject* object : engine().FindGameObjectsWithTag("Mesh")) {
-      auto* cell = static_cast<Square*>(find(*object, typeid(Square)));
+      auto* cell = object->GetComponent<Square>();
       // A busy cell takes no ball, so it needs no query.
       if (!cell || cell->Busy()) continue;
       physics->OverlapCircleAll(object->transform().position().xy(), kRebindRadius, found, kBallMask);
       for (engine::Collider2D* c : found) {
-        auto* b = static_cast<Ball*>(find(c->gameObject(), typeid(Ball)));
+        auto* b = c->gameObject().GetComponent<Ball>();
         if (!b || cell->Busy()) continue;
         cell->SetBusy(b);
         if (auto* bnc = b->gameObject().GetComponent<bouncer>()) bnc->offset = cell->offset;
