@@ -274,7 +274,17 @@ void BM_BotPlaysLevel(benchmark::State& state) {
   state.counters["gameSeconds"] = report.gameSeconds;
   state.counters["realTimeFactor"] = wall > 0 ? game / wall : 0;
 }
-BENCHMARK(BM_BotPlaysLevel)->Arg(1)->Arg(100)->Arg(200)->Arg(0)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Five runs of each level: a busy machine makes single runs differ; the median is reported.
+BENCHMARK(BM_BotPlaysLevel)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(0)
+    ->Arg(300)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // (4) Ten levels played to their end one after the other in one process; the peak resident memory
 // of the whole benchmark program so far.

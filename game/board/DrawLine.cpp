@@ -131,16 +131,13 @@ void DrawLine::HidePoints(int num) {
   for (const auto& dot : pointers2[k]) hide(dot);
 }
 
-void DrawLine::WakeDots() {
-  for (const auto& path : pointers) {
-    for (const auto& dot : path) {
-      if (dot) dot->ResumeUpdates();
-    }
+void DrawLine::WakeDots(int num) {
+  const auto k = static_cast<std::size_t>(num);
+  for (const auto& dot : pointers[k]) {
+    if (dot) dot->ResumeUpdates();
   }
-  for (const auto& path : pointers2) {
-    for (const auto& dot : path) {
-      if (dot) dot->ResumeUpdates();
-    }
+  for (const auto& dot : pointers2[k]) {
+    if (dot) dot->ResumeUpdates();
   }
 }
 
@@ -176,7 +173,7 @@ void DrawLine::Update() {
                                                       input->GetTouch(0).phase == engine::TouchPhase::Canceled);
   if (input->GetMouseButtonDown(0) || touchBegan) {
     draw = true;
-    WakeDots();
+    WakeDots(0);
     // A press where the last one was still places the dots it hid on release.
     lastMousePos = {std::nanf(""), 0, 0};
   } else if (input->GetMouseButtonUp(0) || touchEnded) {
@@ -192,6 +189,9 @@ void DrawLine::Update() {
   mainscript* s = Session();
   Ball* launching = s ? s->lauchingBall.get() : nullptr;
   if (launching && launching->PowerUp() == Powerups::TRIPLE) {
+    // The side paths' dots rest until a triple shot shows them.
+    WakeDots(1);
+    WakeDots(2);
     Draw(waypoints, 1);
     Draw(waypoints, 2);
   }

@@ -74,8 +74,9 @@ class DrawLine : public engine::Component {
 
   // One drawing pass of path num.
   void Draw(std::array<engine::Vec2, 3>& waypoints_, int num);
-  // The dots rest while the line is hidden; a press wakes them.
-  void WakeDots();
+  // The dots rest while their path is not drawn: a press wakes the middle path's, a triple shot
+  // the side paths'.
+  void WakeDots(int num);
   // reverseMesh[num] = the first free switched-on cell on the line from firstPos to endPos.
   void GetReversSquare(engine::Vec2 firstPos, engine::Vec2 endPos, int num);
   void GeneratePoints(int num);
