@@ -31,20 +31,16 @@ T* ComponentAs(C* component) {
   if constexpr (std::is_base_of_v<C, T>) {
     const std::type_info* type = &typeid(*component);
     if (type == &typeid(T)) return static_cast<T*>(component);
-    // Plain thread-local arrays: no guard on each use. Past kKnown types, no more are remembered.
-    constexpr int kKnown = 16;
-    thread_local const std::type_info* known[kKnown];
-    thread_local bool is[kKnown];
-    thread_local int count = 0;
-    for (int i = 0; i < count; ++i) {
-      if (known[i] == type) return is[i] ? static_cast<T*>(component) : nullptr;
-    }
+    // A small table by the type's address in plain thread-local arrays (no guard on each use); a
+    // type that lands on another's slot takes it over.
+    constexpr std::size_t kSlots = 32;
+    thread_local const std::type_info* known[kSlots];
+    thread_local bool is[kSlots];
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    if (known[slot] == type) return is[slot] ? static_cast<T*>(component) : nullptr;
     T* cast = dynamic_cast<T*>(component);
-    if (count < kKnown) {
-      known[count] = type;
-      is[count] = cast != nullptr;
-      ++count;
-    }
+    known[slot] = type;
+    is[slot] = cast != nullptr;
     return cast;
   } else {
     return dynamic_cast<T*>(component);
