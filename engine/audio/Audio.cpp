@@ -143,7 +143,7 @@ void Audio::BeginFrame(Engine& engine) {
 }
 
 void Audio::ComponentRemoved(Component& component) {
-  const auto* source = dynamic_cast<const AudioSource*>(&component);
+  const AudioSource* source = detail::ComponentAs<AudioSource>(&component);
   if (!source) return;
   std::erase_if(voices_, [&](Voice& v) {
     if (v.owner != source) return false;

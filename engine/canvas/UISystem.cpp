@@ -78,7 +78,7 @@ void UISystem::RegisterCanvas(Canvas& canvas) {
 void UISystem::UnregisterCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
 void UISystem::ComponentRemoved(Component& component) {
-  if (auto* c = dynamic_cast<Canvas*>(&component)) UnregisterCanvas(*c);
+  if (auto* c = detail::ComponentAs<Canvas>(&component)) UnregisterCanvas(*c);
 }
 
 

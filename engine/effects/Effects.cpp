@@ -22,7 +22,7 @@ void Effects::Animate(Engine& engine) {
 }
 
 void Effects::ComponentRemoved(Component& component) {
-  if (auto* item = dynamic_cast<detail::Animated*>(&component)) Unregister(item);
+  if (auto* item = detail::ComponentAs<detail::Animated>(&component)) Unregister(item);
 }
 
 std::size_t Effects::registeredCount() const {

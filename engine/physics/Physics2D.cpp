@@ -1146,10 +1146,10 @@ void Physics2D::FixedStep(Engine& /*engine*/, float dt) {
 }
 
 void Physics2D::ComponentRemoved(Component& component) {
-  if (auto* collider = dynamic_cast<Collider2D*>(&component)) {
+  if (auto* collider = detail::ComponentAs<Collider2D>(&component)) {
     impl_->UnregisterCollider(*collider);
     impl_->FlushContacts(*collider);
-  } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
+  } else if (auto* rb = detail::ComponentAs<Rigidbody2D>(&component)) {
     impl_->UnregisterBody(*rb);
   }
 }

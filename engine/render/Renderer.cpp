@@ -650,8 +650,8 @@ void Renderer::CompactDrawables() {
 }
 
 void Renderer::ComponentRemoved(Component& component) {
-  if (auto* d = dynamic_cast<Drawable*>(&component)) RemoveDrawable(d);
-  if (auto* c = dynamic_cast<Camera*>(&component)) RemoveCamera(c);
+  if (auto* d = detail::ComponentAs<Drawable>(&component)) RemoveDrawable(d);
+  if (auto* c = detail::ComponentAs<Camera>(&component)) RemoveCamera(c);
 }
 
 int Renderer::AddOverlay(int order, std::function<void(Renderer&)> draw) {
