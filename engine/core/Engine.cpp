@@ -539,6 +539,7 @@ void Engine::FreeTree(GameObject& object) {
   for (auto& c : object.components_) c->MarkFreed();
   object.MarkFreed();
   object.freed_ = true;
+  ++freedObjects_;
   if (object.tag_ != kUntagged) Retag(object, std::string(kUntagged));
   if (object.startCheck_) {
     object.startCheck_ = false;
@@ -562,6 +563,10 @@ void Engine::FreeComponent(Component& c) {
 }
 
 void Engine::CompactObjects() {
+  // Freed objects are skipped by every walk over the list, so they are deleted in bunches rather
+  // than by a pass over every object after each sweep.
+  if (freedObjects_ < kCompactAfter && freedObjects_ * 8 < objects_.size()) return;
+  freedObjects_ = 0;
   // Freed objects hold no live handles any more, so the order of deletion does not matter.
   std::erase_if(frameObjects_, [](const GameObject* o) { return o->freed_; });
   std::erase_if(destroyRoots_, [](const GameObject* o) { return o->freed_; });

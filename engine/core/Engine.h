@@ -59,7 +59,7 @@ class Engine {
   template <class T>
   T* FindObjectOfType() const {
     for (const auto& o : objects_) {
-      if (!o || !o->activeInHierarchy()) continue;
+      if (!o || o->freed_ || !o->activeInHierarchy()) continue;
       if (T* t = o->GetComponent<T>()) return t;
     }
     return nullptr;
@@ -68,7 +68,7 @@ class Engine {
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
     for (const auto& o : objects_) {
-      if (!o || !o->activeInHierarchy()) continue;
+      if (!o || o->freed_ || !o->activeInHierarchy()) continue;
       for (T* t : o->GetComponents<T>()) out.push_back(t);
     }
     return out;
@@ -207,6 +207,9 @@ class Engine {
   // Objects Destroy was called on (or that left a parent marked with them): the sweep's roots
   // are among them.
   std::vector<GameObject*> destroyRoots_;
+  // Freed objects still in objects_ (CompactObjects deletes them).
+  std::size_t freedObjects_ = 0;
+  static constexpr std::size_t kCompactAfter = 64;
   std::vector<Component*> pendingComponentDestroys_;
   std::vector<TimedDestroy> timedDestroys_;
   bool anyDestroyPending_ = false;

@@ -303,6 +303,26 @@ TEST(Lifecycle, TaggedObjectsAreFoundInCreationOrderUntilDestroyed) {
   EXPECT_EQ(engine.FindGameObjectsWithTag("Ball"), (std::vector<GameObject*>{c}));
 }
 
+// Destroyed objects are deleted in bunches after their sweep; until then nothing finds them.
+TEST(Lifecycle, DestroyedObjectsAreFoundByNoSearchAfterTheirSweep) {
+  Journal journal;
+  Engine engine;
+  GameObject* kept = engine.CreateObject("kept");
+  kept->AddComponent<Recorder>(journal, "kept");
+  kept->SetTag("Ball");
+  GameObject* gone = engine.CreateObject("gone");
+  gone->AddComponent<Recorder>(journal, "gone");
+  gone->SetTag("Ball");
+  engine.Destroy(gone);
+  engine.Step(0.01f);
+  EXPECT_EQ(engine.FindObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(engine.FindObjectOfType<Recorder>()->gameObject().name(), "kept");
+  EXPECT_EQ(engine.Find("gone"), nullptr);
+  EXPECT_EQ(engine.FindGameObjectsWithTag("Ball"), (std::vector<GameObject*>{kept}));
+  EXPECT_EQ(engine.RootObjects(), (std::vector<GameObject*>{kept}));
+  EXPECT_EQ(engine.objectCount(), 1u);
+}
+
 // A child marked with its parent and moved out before the sweep is destroyed all the same.
 TEST(Lifecycle, ChildMovedOutOfADestroyedParentIsDestroyedToo) {
   Engine engine;
