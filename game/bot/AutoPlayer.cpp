@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -288,7 +289,19 @@ class BoardModel {
     std::vector<char> gone(n, 0);
     for (int i : cleared) gone[static_cast<std::size_t>(i)] = 1;
     const bool stays = !gone[static_cast<std::size_t>(landing)];
-    const std::vector<double> after = PetDepths(&gone, stays ? landing : -1);
+    // With nothing gone, the covers depend on the landing cell alone, whatever the colour.
+    std::vector<double> after;
+    if (cleared.empty()) {
+      auto known = std::find_if(quietDepths_.begin(), quietDepths_.end(),
+                                [landing](const auto& entry) { return entry.first == landing; });
+      if (known == quietDepths_.end()) {
+        quietDepths_.emplace_back(landing, PetDepths(&gone, landing));
+        known = std::prev(quietDepths_.end());
+      }
+      after = known->second;
+    } else {
+      after = PetDepths(&gone, stays ? landing : -1);
+    }
     for (std::size_t k = 0; k < pets_.size(); ++k) {
       if (gone[static_cast<std::size_t>(pets_[k])]) continue;
       score += kNearPet * (depths_[k] - after[k]);
@@ -398,6 +411,8 @@ class BoardModel {
   std::vector<int> pets_;
   std::vector<double> depths_;
   std::vector<std::array<int, 6>> neighbours_;
+  // The covers after a landing that clears nothing, by landing cell.
+  mutable std::vector<std::pair<int, std::vector<double>>> quietDepths_;
   // Scratch of PetDepths: the distances and one bucket per distance up to the dearest step.
   mutable std::vector<int> dist_;
   mutable std::array<std::vector<int>, 17> buckets_;
