@@ -25,7 +25,8 @@ inline WorldShape WorldShapeOf(const ColliderBinding& binding) {
   WorldShape s;
   s.kind = binding.geom.kind;
   s.centre = b2Mul(xf, binding.geom.centre);
-  s.rotation = b2Mul(xf.q, b2Rot(binding.geom.angle));
+  // Most shapes are not turned within their body: no trigonometry then (the same result).
+  s.rotation = binding.geom.angle == 0 ? xf.q : b2Mul(xf.q, b2Rot(binding.geom.angle));
   s.halfExtents = binding.geom.halfExtents;
   s.radius = binding.geom.radius;
   return s;
