@@ -116,6 +116,10 @@ class BoardModel {
     }
     rows_ = static_cast<int>(cells_.size()) / kColumns;
     FindNeighbours();
+    std::vector<char> hangs(cells_.size(), 0);
+    Flood([this](int i) { return cells_[static_cast<std::size_t>(i)].ball; }, hangs);
+    allHang_ = true;
+    for (std::size_t i = 0; i < cells_.size(); ++i) allHang_ = allHang_ && (!cells_[i].ball || hangs[i]);
     depths_ = PetDepths(nullptr, -1);
   }
 
@@ -230,26 +234,20 @@ class BoardModel {
     }
     // What still hangs: a flood from the balls under the ceiling over what is left.
     std::vector<char> hangs(n, 0);
-    std::vector<int> stack;
     auto present = [&](int i) {
       const auto k = static_cast<std::size_t>(i);
       return (cells_[k].ball || i == landing) && !removed[k];
     };
-    for (std::size_t i = 0; i < n; ++i) {
-      if (present(static_cast<int>(i)) && ceilingY_ - cells_[i].at.y <= kHangBelowTop) {
-        hangs[i] = 1;
-        stack.push_back(static_cast<int>(i));
-      }
-    }
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      ForNeighbours(i, [&](int j) {
-        const auto k = static_cast<std::size_t>(j);
-        if (hangs[k] || !present(j)) return;
-        hangs[k] = 1;
-        stack.push_back(j);
-      });
+    if (!pops && touchedPowers == 0 && allHang_) {
+      // Nothing taken away from a board where everything hangs: the new ball hangs when it is under
+      // the ceiling or beside any ball.
+      for (std::size_t i = 0; i < n; ++i) hangs[i] = cells_[i].ball ? 1 : 0;
+      const auto k = static_cast<std::size_t>(landing);
+      bool held = ceilingY_ - cells_[k].at.y <= kHangBelowTop;
+      ForNeighbours(landing, [&](int j) { held = held || cells_[static_cast<std::size_t>(j)].ball; });
+      hangs[k] = held ? 1 : 0;
+    } else {
+      Flood(present, hangs);
     }
     int dropped = 0;
     int freed = 0;
@@ -319,6 +317,28 @@ class BoardModel {
   }
 
  private:
+  // Marks in hangs the cells present(i) that a chain of present cells ties to the ceiling.
+  template <class Present>
+  void Flood(Present&& present, std::vector<char>& hangs) const {
+    std::vector<int> stack;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (present(static_cast<int>(i)) && ceilingY_ - cells_[i].at.y <= kHangBelowTop) {
+        hangs[i] = 1;
+        stack.push_back(static_cast<int>(i));
+      }
+    }
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      ForNeighbours(i, [&](int j) {
+        const auto k = static_cast<std::size_t>(j);
+        if (hangs[k] || !present(j)) return;
+        hangs[k] = 1;
+        stack.push_back(j);
+      });
+    }
+  }
+
   template <class Fn>
   void ForNeighbours(int i, Fn&& fn) const {
     for (int j : neighbours_[static_cast<std::size_t>(i)]) {
@@ -411,6 +431,8 @@ class BoardModel {
   std::vector<int> pets_;
   std::vector<double> depths_;
   std::vector<std::array<int, 6>> neighbours_;
+  // Every ball on the board hangs from the ceiling (as it does between shots).
+  bool allHang_ = false;
   // The covers after a landing that clears nothing, by landing cell.
   mutable std::vector<std::pair<int, std::vector<double>>> quietDepths_;
   // Scratch of PetDepths: the distances and one bucket per distance up to the dearest step.
