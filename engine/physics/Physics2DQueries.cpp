@@ -35,6 +35,17 @@ bool BySerial(const ColliderBinding* a, const ColliderBinding* b) { return a->se
 // Circle queries in one batch with nothing changed before the static shapes are binned.
 constexpr int kGridAfterQueries = 16;
 
+// The grid cells a box covers, clamped to the grid.
+struct CellRange {
+  int c0, r0, c1, r1;
+};
+CellRange CellsOf(const Physics2D::Impl::OverlapGrid& g, const b2AABB& box) {
+  return {std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1),
+          std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1),
+          std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1),
+          std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1)};
+}
+
 struct Hit {
   ColliderBinding* binding = nullptr;
   RayResult ray;
@@ -185,22 +196,13 @@ Physics2D::QueryBatch::~QueryBatch() { --physics_.batchDepth_; }
 bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
   g.version = 0;
   g.mask = mask;
-  auto listed = [mask](const ColliderBinding* b) { return !b->owner && Sees(*b, mask); };
-  b2AABB all;
-  all.lowerBound.SetZero();
-  all.upperBound.SetZero();
-  bool any = false;
-  for (const ColliderBinding* b : colliders) {
-    if (!listed(b)) continue;
-    const b2AABB& box = b->fixture->GetAABB(0);
-    if (!any) {
-      all = box;
-      any = true;
-    } else {
-      all.Combine(box);
-    }
+  g.shapes.clear();
+  for (ColliderBinding* b : colliders) {
+    if (!b->owner && Sees(*b, mask)) g.shapes.push_back({b, b->fixture->GetAABB(0), WorldShapeOf(*b)});
   }
-  if (!any) return false;
+  if (g.shapes.empty()) return false;
+  b2AABB all = g.shapes.front().box;
+  for (const OverlapGrid::Shape& s : g.shapes) all.Combine(s.box);
   constexpr int kMaxCells = 1 << 16;
   g.cell = 1;
   const b2Vec2 size = all.upperBound - all.lowerBound;
@@ -213,39 +215,33 @@ bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
   g.cols = static_cast<int>(size.x / g.cell) + 1;
   g.rows = static_cast<int>(size.y / g.cell) + 1;
   const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
-  auto range = [&g](const b2AABB& box, int& c0, int& r0, int& c1, int& r1) {
-    c0 = std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1);
-    r0 = std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1);
-    c1 = std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1);
-    r1 = std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1);
-  };
-  // Two passes, counting then filling, so every cell's items are contiguous.
+  // Two passes, counting then filling, so every cell's shapes are contiguous.
   g.start.assign(cells + 1, 0);
   for (int pass = 0; pass < 2; ++pass) {
-    for (ColliderBinding* b : colliders) {
-      if (!listed(b)) continue;
-      int c0, r0, c1, r1;
-      range(b->fixture->GetAABB(0), c0, r0, c1, r1);
-      for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    for (std::size_t n = 0; n < g.shapes.size(); ++n) {
+      const CellRange range = CellsOf(g, g.shapes[n].box);
+      for (int r = range.r0; r <= range.r1; ++r) {
+        for (int c = range.c0; c <= range.c1; ++c) {
           const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.cols) + static_cast<std::size_t>(c);
           if (pass == 0) {
             ++g.start[i + 1];
           } else {
-            g.items[static_cast<std::size_t>(g.start[i]++)] = b;
+            g.items[static_cast<std::size_t>(g.start[i]++)] = static_cast<int>(n);
           }
         }
       }
     }
     if (pass == 0) {
       for (std::size_t i = 0; i < cells; ++i) g.start[i + 1] += g.start[i];
-      g.items.assign(static_cast<std::size_t>(g.start[cells]), nullptr);
+      g.items.assign(static_cast<std::size_t>(g.start[cells]), 0);
     } else {
       // Filling moved each start to the next cell's: shift back.
       for (std::size_t i = cells; i > 0; --i) g.start[i] = g.start[i - 1];
       g.start[0] = 0;
     }
   }
+  g.seen.assign(g.shapes.size(), 0);
+  g.stamp = 0;
   g.version = staticVersion;
   g.watched = Transform::WatchedChangeCount();
   return true;
@@ -308,28 +304,23 @@ std::size_t Physics2D::OverlapCircleAll(Vec2 point, float radius, std::vector<Co
   // same test decides, so the answers are Box2D's.
   Impl::OverlapGrid* grid = batchDepth_ > 0 ? w.GridFor(layerMask) : nullptr;
   if (grid) {
-    const Impl::OverlapGrid& g = *grid;
-    if (++w.gridStamp == 0) {
-      for (ColliderBinding* b : w.colliders) b->gridStamp = 0;
-      w.gridStamp = 1;
+    Impl::OverlapGrid& g = *grid;
+    if (++g.stamp == 0) {
+      std::fill(g.seen.begin(), g.seen.end(), 0);
+      g.stamp = 1;
     }
-    const std::uint32_t stamp = w.gridStamp;
-    const int c0 = std::clamp(static_cast<int>((box.lowerBound.x - g.x0) / g.cell), 0, g.cols - 1);
-    const int r0 = std::clamp(static_cast<int>((box.lowerBound.y - g.y0) / g.cell), 0, g.rows - 1);
-    const int c1 = std::clamp(static_cast<int>((box.upperBound.x - g.x0) / g.cell), 0, g.cols - 1);
-    const int r1 = std::clamp(static_cast<int>((box.upperBound.y - g.y0) / g.cell), 0, g.rows - 1);
+    const CellRange range = CellsOf(g, box);
     const b2Vec2 centre = ToB2(point);
-    for (int r = r0; r <= r1; ++r) {
-      for (int c = c0; c <= c1; ++c) {
+    for (int r = range.r0; r <= range.r1; ++r) {
+      for (int c = range.c0; c <= range.c1; ++c) {
         const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.cols) + static_cast<std::size_t>(c);
         for (int k = g.start[i]; k < g.start[i + 1]; ++k) {
-          ColliderBinding* b = g.items[static_cast<std::size_t>(k)];
-          if (b->gridStamp == stamp) continue;
-          b->gridStamp = stamp;
+          const auto n = static_cast<std::size_t>(g.items[static_cast<std::size_t>(k)]);
+          if (g.seen[n] == g.stamp) continue;
+          g.seen[n] = g.stamp;
           // Listed because the mask sees it (and nothing has changed since).
-          if (b2TestOverlap(b->fixture->GetAABB(0), box) && DistanceToShape(WorldShapeOf(*b), centre) <= radius) {
-            found.push_back(b);
-          }
+          const Impl::OverlapGrid::Shape& s = g.shapes[n];
+          if (b2TestOverlap(s.box, box) && DistanceToShape(s.shape, centre) <= radius) found.push_back(s.binding);
         }
       }
     }

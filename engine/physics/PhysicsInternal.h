@@ -34,6 +34,15 @@ struct ShapeGeom {
   }
 };
 
+// A collider's shape in world space.
+struct WorldShape {
+  Collider2D::Shape kind = Collider2D::Shape::Circle;
+  b2Vec2 centre{0, 0};
+  b2Rot rotation{0};
+  b2Vec2 halfExtents{0, 0};
+  float radius = 0;
+};
+
 struct ColliderBinding;
 
 // The world placement of one object that carries static colliders (or of one of its parents).
@@ -121,7 +130,6 @@ struct ColliderBinding {
   ShapeGeom geom;
   // Registration order: repeatable order of overlap results, and the key of contact records.
   std::uint32_t serial = 0;
-  std::uint32_t gridStamp = 0;
 };
 
 struct BodyBinding {
@@ -277,8 +285,18 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter,
     std::uint32_t mask = 0;
     float x0 = 0, y0 = 0, cell = 1;
     int cols = 0, rows = 0;
-    std::vector<int> start;  // items of cell i: items[start[i] .. start[i + 1])
-    std::vector<detail::ColliderBinding*> items;
+    // The shapes, each with its box and world shape as built (nothing they depend on changes while
+    // the grid is valid), and when a query last looked at it.
+    struct Shape {
+      detail::ColliderBinding* binding;
+      b2AABB box;
+      detail::WorldShape shape;
+    };
+    std::vector<Shape> shapes;
+    std::vector<std::uint32_t> seen;
+    std::uint32_t stamp = 0;
+    std::vector<int> start;  // shapes of cell i: shapes[items[start[i] .. start[i + 1])]
+    std::vector<int> items;
   };
   std::array<OverlapGrid, 4> grids;
   // Grows whenever a body or a body's collider comes, goes, or is switched on or off. The colliders
@@ -293,7 +311,6 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter,
   } bodyShapes;
   const std::vector<detail::ColliderBinding*>& BodyShapesFor(std::uint32_t mask);
   std::size_t nextGrid = 0;
-  std::uint32_t gridStamp = 0;  // marks the items seen by one query (ColliderBinding::gridStamp)
   // Circle queries in batches since staticVersion or the watched transforms last changed.
   std::uint64_t countedVersion = 0;
   std::uint64_t countedWatched = 0;

@@ -11,15 +11,6 @@
 
 namespace engine::detail {
 
-// A collider's shape in world space.
-struct WorldShape {
-  Collider2D::Shape kind = Collider2D::Shape::Circle;
-  b2Vec2 centre{0, 0};
-  b2Rot rotation{0};
-  b2Vec2 halfExtents{0, 0};
-  float radius = 0;
-};
-
 inline WorldShape WorldShapeOf(const ColliderBinding& binding) {
   const b2Transform& xf = binding.body->GetTransform();
   WorldShape s;
