@@ -155,6 +155,8 @@ class Ball : public engine::Component {
   engine::Color GetScoreColor() const;
 
   std::vector<engine::Ref<Ball>> nearBalls;
+  // mainscript::controlGeneration when this ball was put in controlArray.
+  std::uint32_t controlMark = 0;
   int countNEarBalls = 0;
   int scoreCombo = 1;
   bool falling = false;

@@ -281,9 +281,9 @@ bool Ball::checkNearestBall(std::vector<engine::Ref<Ball>>& L) {
   mainscript* s = Session();
   if (!s) return true;
   const float top = s->TopBorder ? s->TopBorder->transform().position().y : topBorder;
-  if (top - transform().position().y <= kHangBelowTop || Contains(s->controlArray, this)) {
+  if (top - transform().position().y <= kHangBelowTop || s->InControl(this)) {
     for (const engine::Ref<Ball>& b : L) {
-      if (b && !Contains(s->controlArray, b.get())) s->controlArray.push_back(b);
+      if (b && !s->InControl(b.get())) s->AddToControl(b.get());
     }
     L.clear();
     return true;

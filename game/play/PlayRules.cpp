@@ -222,12 +222,12 @@ engine::Routine mainscript::SeekAndDestroyAloneBall(std::function<void()> onDone
   destringAloneBall = true;
   std::vector<engine::Ref<engine::GameObject>> snapshot;
   for (engine::GameObject* object : engine().FindGameObjectsWithTag("Ball")) snapshot.emplace_back(object);
-  controlArray.clear();
+  ClearControl();
   std::vector<engine::Ref<Ball>> L;
   for (const engine::Ref<engine::GameObject>& ref : snapshot) {
     engine::GameObject* object = ref.get();
     Ball* b = object ? object->GetComponent<Ball>() : nullptr;
-    if (!b || Listed(controlArray, b) || b->nearBalls.size() > 6 || b->falling || b->enabled()) continue;
+    if (!b || InControl(b) || b->nearBalls.size() > 6 || b->falling || b->enabled()) continue;
     b->checkNearestBall(L);
     if (!L.empty()) FallBalls(L);
   }
@@ -243,6 +243,18 @@ engine::Routine mainscript::SeekAndDestroyAloneBall(std::function<void()> onDone
   co_await engine::EndOfFrame();
   if (onDone) onDone();
 }
+
+void mainscript::ClearControl() {
+  controlArray.clear();
+  ++controlGeneration;
+}
+
+void mainscript::AddToControl(Ball* ball) {
+  controlArray.emplace_back(ball);
+  ball->controlMark = controlGeneration;
+}
+
+bool mainscript::InControl(const Ball* ball) const { return ball->controlMark == controlGeneration; }
 
 void mainscript::FallBalls(const std::vector<engine::Ref<Ball>>& b) {
   for (const engine::Ref<Ball>& r : b) {

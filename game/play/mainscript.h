@@ -57,9 +57,15 @@ class mainscript : public engine::Component {
   // Consecutive successful matches; setting it plays the combo clips.
   int ComboCount() const { return comboCount_; }
   void SetComboCount(int value);
-  // Balls proven to hang during the current detached-ball pass.
+  // Balls proven to hang during the current detached-ball pass. Listed through these, so a ball
+  // knows in one look whether it is listed (the pass asks for every ball it visits).
   std::vector<engine::Ref<Ball>> controlArray;
+  void ClearControl();
+  void AddToControl(Ball* ball);
+  bool InControl(const Ball* ball) const;
   bool destringAloneBall = false;
+  // Grows at each ClearControl; a listed ball carries the value it had when listed.
+  std::uint32_t controlGeneration = 1;
   bool dropingDown = false;
   // Set whenever a ball is destroyed; cleared when the input blocker hands control back.
   bool block = false;
