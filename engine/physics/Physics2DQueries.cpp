@@ -204,7 +204,7 @@ bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
   b2AABB all = g.shapes.front().box;
   for (const OverlapGrid::Shape& s : g.shapes) all.Combine(s.box);
   constexpr int kMaxCells = 1 << 16;
-  g.cell = 1;
+  g.cell = 0.5f;
   const b2Vec2 size = all.upperBound - all.lowerBound;
   while ((static_cast<double>(size.x) / g.cell + 1) * (static_cast<double>(size.y) / g.cell + 1) > kMaxCells) {
     g.cell *= 2;
