@@ -187,8 +187,7 @@ void Engine::NoteFrameHooks(GameObject& object) {
   object.inFrameList_ = true;
   // In creation order. During a pass an object placed after the one running is visited in it, and a
   // new one (placed last) is not: what a scan of every object would do.
-  auto at = std::upper_bound(frameObjects_.begin(), frameObjects_.end(), &object,
-                             [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  auto at = std::upper_bound(frameObjects_.begin(), frameObjects_.end(), &object, BySerial);
   const auto index = static_cast<std::size_t>(at - frameObjects_.begin());
   frameObjects_.insert(at, &object);
   if (inFramePass_ && index <= passIndex_) ++passIndex_;
@@ -421,8 +420,7 @@ void Engine::RunStarts() {
   // started in the same phase.
   while (!startObjects_.empty()) {
     startBatch_.swap(startObjects_);
-    std::sort(startBatch_.begin(), startBatch_.end(),
-              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+    std::sort(startBatch_.begin(), startBatch_.end(), BySerial);
     for (GameObject* o : startBatch_) {
       // A component that cannot start now is noted again when it is enabled or activated.
       o->startCheck_ = false;

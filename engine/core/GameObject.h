@@ -77,14 +77,9 @@ class Transform {
   // Counts every change of any transform, parent or layer in the process: a reader that saw the same
   // count knows nothing moved since (the physics skips its transform sync then).
   static std::uint64_t ChangeCount() { return changes_; }
-  static void NoteChange() {
-    ++changes_;
-    ++watchedChanges_;
-  }
-  // The same count over watched transforms only: those a system mirrors (the physics watches every
-  // transform its static shapes hang from), so moving anything else leaves it alone.
-  static std::uint64_t WatchedChangeCount() { return watchedChanges_; }
-  // Internal: the system that mirrors a transform hears of each change of it, with its own key.
+  // Internal: the system that mirrors a transform (the physics, for every transform its static
+  // shapes hang from) hears of each change of it, with its own key; moving anything else leaves it
+  // alone.
   class Watcher {
    public:
     virtual void TransformChanged(int key) = 0;
@@ -123,14 +118,10 @@ class Transform {
   friend class GameObject;
   void Touch() {
     stamp_ = ++changes_;
-    if (watcher_) {
-      ++watchedChanges_;
-      watcher_->TransformChanged(watchKey_);
-    }
+    if (watcher_) watcher_->TransformChanged(watchKey_);
   }
 
   inline static std::uint64_t changes_ = 0;
-  inline static std::uint64_t watchedChanges_ = 0;
   GameObject& owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;

@@ -112,6 +112,7 @@ Physics2D::Impl::~Impl() {
 }
 
 void Physics2D::Impl::TransformChanged(int node) {
+  ++watchedVersion;
   TransformNode& n = nodes[static_cast<std::size_t>(node)];
   if (n.touched) return;
   n.touched = true;
@@ -683,17 +684,15 @@ bool Physics2D::Impl::SyncPlacements() {
   // Nothing moved and nothing was added or rebound since the last sync: the queries of a frame
   // share one sync.
   const std::uint64_t changes = Transform::ChangeCount();
-  const std::uint64_t watchedChanges = Transform::WatchedChangeCount();
   if (!syncNeeded && changes == syncedChanges) return false;
   syncedChanges = changes;
   // Only the bodies can have moved when no watched transform did (nodes are watched while they exist).
   std::vector<ColliderBinding*> rebind;
-  const bool nodes = syncNeeded || watchedChanges != syncedWatchedChanges;
+  const bool nodes = syncNeeded || !touchedNodes.empty();
   if (nodes) {
     SyncNodes(rebind, nodesNeedScan);
     nodesNeedScan = false;
   }
-  syncedWatchedChanges = watchedChanges;
   syncNeeded = false;
   SyncBodies(rebind);
   for (ColliderBinding* binding : rebind) Attach(*binding, NearestBody(binding->collider->gameObject()));

@@ -243,12 +243,12 @@ bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
   g.seen.assign(g.shapes.size(), 0);
   g.stamp = 0;
   g.version = staticVersion;
-  g.watched = Transform::WatchedChangeCount();
+  g.watched = watchedVersion;
   return true;
 }
 
 Physics2D::Impl::OverlapGrid* Physics2D::Impl::GridFor(std::uint32_t mask) {
-  const std::uint64_t watched = Transform::WatchedChangeCount();
+  const std::uint64_t watched = watchedVersion;
   if (countedVersion != staticVersion || countedWatched != watched) {
     countedVersion = staticVersion;
     countedWatched = watched;

@@ -281,7 +281,7 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter,
   // while no static fixture changed and no watched transform did (layers and parents included).
   struct OverlapGrid {
     std::uint64_t version = 0;  // staticVersion when built; 0: none
-    std::uint64_t watched = 0;  // Transform::WatchedChangeCount() when built
+    std::uint64_t watched = 0;  // watchedVersion when built
     std::uint32_t mask = 0;
     float x0 = 0, y0 = 0, cell = 1;
     int cols = 0, rows = 0;
@@ -327,10 +327,11 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter,
   std::uint64_t stamp = 0;
   std::uint64_t nextVersion = 1;
   // Transform::ChangeCount() at the last sync; with no change since and no colliders, bodies or
-  // nodes added, removed or rebound (syncNeeded), the sync has nothing to do. With no change of a
-  // watched transform (Transform::WatchedChangeCount()) only the bodies are looked at.
+  // nodes added, removed or rebound (syncNeeded), the sync has nothing to do. With no node touched
+  // (touchedNodes empty) only the bodies are looked at.
   std::uint64_t syncedChanges = 0;
-  std::uint64_t syncedWatchedChanges = 0;
+  // Grows at every change of a watched transform (TransformChanged).
+  std::uint64_t watchedVersion = 0;
   bool syncNeeded = true;
   // Nodes came or objects went: the next sync looks at every node, not only the changed ones (the
   // other changes resolve their nodes at once or change a watched transform).
