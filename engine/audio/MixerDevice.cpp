@@ -12,6 +12,9 @@ namespace {
 // SDL_mixer keeps one device per process; a second engine in the same process plays silently.
 bool deviceOpen = false;
 
+// How long a pause waits at most for SDL's clock to leave 0; it needs one millisecond.
+constexpr int kPauseRetryMs = 100;
+
 int ToMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -110,10 +113,18 @@ void MixerDevice::Release(int channel, VoiceId voice) {
 
 void MixerDevice::SetPaused(int channel, VoiceId voice, bool paused) {
   if (!Owned(channel, voice)) return;
-  if (paused) {
-    Mix_Pause(channel);
-  } else {
+  if (!paused) {
     Mix_Resume(channel);
+    return;
+  }
+  // SDL_mixer marks a paused channel with SDL_GetTicks() and reads a mark of 0 as "not paused", so a
+  // pause while SDL's millisecond clock reads 0 is dropped and the sound plays on. The clock reads 0
+  // in its first millisecond (a pause right after the device opened) and each time its 32-bit count
+  // wraps; it moves on within a millisecond, so wait for that and pause again.
+  Mix_Pause(channel);
+  for (int waitedMs = 0; waitedMs < kPauseRetryMs && Mix_Playing(channel) && !Mix_Paused(channel); ++waitedMs) {
+    SDL_Delay(1);
+    Mix_Pause(channel);
   }
 }
 

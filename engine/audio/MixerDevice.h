@@ -47,6 +47,8 @@ class MixerDevice {
   void Halt(int channel, VoiceId voice);
   // Forgets the voice but lets the channel play to its natural end (the logical clip ended first).
   void Release(int channel, VoiceId voice);
+  // Holds the channel where it is, or lets it go on. Pausing in the millisecond when SDL's clock reads
+  // 0 (just after SDL started, or when the count wraps) waits for the clock to move on, about 1 ms.
   void SetPaused(int channel, VoiceId voice, bool paused);
   void SetVolume(int channel, VoiceId voice, float volume);
   // Frees the channels whose sound has run out. Once per frame.

@@ -1,10 +1,13 @@
 // The SDL_mixer back end, on SDL's "dummy" audio driver (no sound card needed). The tests look at the
 // device's own channel state to check that it follows the logical state.
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +16,26 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "tests/engine/audio/SoundFiles.h"
+
+namespace {
+
+// SDL's millisecond clock as SDL_mixer reads it. SDL_mixer calls SDL_GetTicks through the dynamic
+// linker, so the definition below, in the program, stands in for SDL's own (SDL's own code calls its
+// copy directly and is not affected). Normally it reads SDL's clock; a RestartedClock sets it back.
+constexpr Uint64 kClockNotRestarted = std::numeric_limits<Uint64>::max();
+std::atomic<Uint64> clockRestartedAt{kClockNotRestarted};  // SDL_GetTicks64() at the restart
+// The restarted clock runs this many times slower, so that its first millisecond, when it reads 0,
+// lasts long enough for the code under test to land in it on a busy machine.
+constexpr Uint64 kRestartedClockSlowdown = 10;
+
+}  // namespace
+
+extern "C" Uint32 SDL_GetTicks(void) {
+  const Uint64 now = SDL_GetTicks64();
+  const Uint64 restartedAt = clockRestartedAt.load();
+  if (restartedAt == kClockNotRestarted) return static_cast<Uint32>(now);
+  return static_cast<Uint32>((now - restartedAt) / kRestartedClockSlowdown);
+}
 
 namespace engine {
 namespace {
@@ -37,6 +60,16 @@ class AudioDriver {
 
  private:
   std::optional<std::string> old_;
+};
+
+// For its life, SDL_mixer sees SDL's clock as just started: it reads 0 for its first 10 ms, then
+// counts on (slowly). This is the state of the clock right after the program initialised SDL.
+class RestartedClock {
+ public:
+  RestartedClock() { clockRestartedAt = SDL_GetTicks64(); }
+  ~RestartedClock() { clockRestartedAt = kClockNotRestarted; }
+  RestartedClock(const RestartedClock&) = delete;
+  RestartedClock& operator=(const RestartedClock&) = delete;
 };
 
 TEST(MixerAudio, TheDeviceFollowsTheSources) {
@@ -97,6 +130,44 @@ TEST(MixerAudio, TheDeviceFollowsTheSources) {
   LogCapture secondLog;
   EXPECT_EQ(second.AddSystem<Audio>().backend(), AudioBackend::Silent);
   EXPECT_EQ(secondLog.Count(LogLevel::Warning), 1u);
+}
+
+// SDL_mixer marks a paused channel with the clock's reading and takes a mark of 0 for "not paused": a
+// pause in the clock's first millisecond (a game that pauses right after opening the device) must
+// hold all the same, on the device and not only in the logical state.
+TEST(MixerAudio, APauseHoldsWhileTheClockReadsZero) {
+  AudioDriver driver("dummy");
+  TempDir dir;
+  Engine engine;
+  LogCapture log;
+  Audio& audio = engine.AddSystem<Audio>(AudioDef{.channels = 4});
+  if (audio.backend() != AudioBackend::Mixer) GTEST_SKIP() << "SDL_mixer cannot open the dummy audio driver here";
+  auto clip = audio.LoadClip(dir.Write("half.wav", WavBytes({})));
+  ASSERT_TRUE(clip);
+  auto* source = engine.CreateObject("Music")->AddComponent<AudioSource>(
+      AudioSourceDef{.clip = clip, .group = AudioGroup::Music, .loop = true});
+  source->PlayOneShot(clip);
+  ASSERT_EQ(audio.voices().size(), 2u);
+  const int channels[] = {audio.voices()[0].channel, audio.voices()[1].channel};
+
+  {
+    RestartedClock clock;
+    source->Pause();
+    for (int channel : channels) {
+      ASSERT_GE(channel, 0);
+      EXPECT_TRUE(Mix_Playing(channel)) << channel;
+      EXPECT_TRUE(Mix_Paused(channel)) << channel;
+    }
+  }
+  EXPECT_TRUE(source->isPaused());
+
+  source->UnPause();
+  for (int channel : channels) {
+    EXPECT_TRUE(Mix_Playing(channel)) << channel;
+    EXPECT_FALSE(Mix_Paused(channel)) << channel;
+  }
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
 TEST(MixerAudio, NoDeviceFallsBackToSilentWithOneWarning) {
