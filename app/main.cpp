@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "app/ArtSheetScene.h"
 #include "app/Autoplay.h"
-#include "app/GameLinks.h"
-#include "app/MenuScene.h"
 #include "app/Options.h"
+#include "app/Program.h"
 #include "engine/canvas/Preview.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
-#include "game/play/mainscript.h"
-#include "game/progress/GameModule.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/audio/InstallAudio.h"
 #include "engine/canvas/UISystem.h"
@@ -49,14 +45,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GameClient::GameModule::Install();
-  mainscript::InstallPlayRules();
-  app::LinkGame();
-  engine.RegisterScene("Menu", app::BuildMenuScene);
-  engine.RegisterScene("Empty", [](engine::Engine&) {});
-  engine.RegisterScene("Game", BuildGameScene);
-  engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);
-  engine::LoadAtlases(engine);
+  app::BootProgram(engine);
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
   if (!options->templatePath.empty()) {
     // The game's screens and components, so a screen previews with its real behaviour.
