@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/LevelStart.h"
 #include "app/Options.h"
 #include "app/Program.h"
 #include "engine/canvas/Preview.h"
@@ -12,7 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
-#include "game/board/GameScene.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/audio/InstallAudio.h"
 #include "engine/canvas/UISystem.h"
@@ -57,7 +57,11 @@ int main(int argc, char** argv) {
     return app::RunAutoplay(engine, options->level);
   } else if (options->level > 0) {
     // Straight onto the board, for play-testing and screenshots; the title and the client are skipped.
-    if (!OpenLevel(engine, options->level)) return 2;
+    std::string refusal;
+    if (!app::StartLevel(engine, options->level, refusal)) {
+      app::PrintRefusal(options->level, refusal);
+      return 2;
+    }
   } else if (!engine.LoadScene(first)) {
     std::fprintf(stderr, "fizzblast: no scene named \"%s\"\n", first.c_str());
     return 2;
