@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = app::ParseOptions(args, error);
   if (!options) {
-    std::fprintf(stderr, "fizzblast: %s\n%s", error.c_str(), app::UsageText());
+    std::fprintf(stderr, "fizzblast: %s\n", error.c_str());
     return 2;
   }
   if (options->help) {
@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
   bool shotOk = true;
   if (!options->screenshot.empty()) {
     loop.onLastFrame = [&] { shotOk = renderer->SaveScreenshot(options->screenshot); };
-  } else if (options->headless && options->after <= 0) {
-    // A headless run with nothing to wait for draws its first frame and stops.
+  }
+  if (options->after <= 0 && (options->headless || !options->screenshot.empty())) {
+    // A headless run with nothing to wait for, or a screenshot asked for at once, takes the first frame.
     loop.stopAfter = 1.0 / 60.0;
   }
   engine::RunLoop(engine, rdef, loop);

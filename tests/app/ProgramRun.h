@@ -24,7 +24,8 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& env = "
   ProgramRun run;
   const std::filesystem::path errFile =
       std::filesystem::temp_directory_path() / ("fizz_program_err_" + std::to_string(getpid()) + ".txt");
-  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(FIZZBLAST_EXE) + " " + args +
+  // A program that hangs fails its test instead of holding the whole run up.
+  const std::string cmd = "timeout 120 " + (env.empty() ? "" : "env " + env + " ") + std::string(FIZZBLAST_EXE) + " " + args +
                           " 2>" + errFile.string();
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
