@@ -1,6 +1,7 @@
 // fizzblast: boots the engine, registers the scenes and runs the frame loop.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,14 +9,12 @@
 #include "app/LevelStart.h"
 #include "app/Options.h"
 #include "app/Program.h"
-#include "engine/canvas/Preview.h"
+#include "app/TemplatePreview.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
-#include "game/ui/UIRoot.h"
-#include "game/ui/audio/InstallAudio.h"
-#include "engine/canvas/UISystem.h"
+#include "game/client/ClientEngine.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -46,12 +45,13 @@ int main(int argc, char** argv) {
   }
 
   app::BootProgram(engine);
+  // Declared after the engine, so it lets go of the engine before the engine is torn down.
+  std::optional<GameClient::ClientEngine::Scope> clientServices;
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
   if (!options->templatePath.empty()) {
-    // The game's screens and components, so a screen previews with its real behaviour.
-    if (auto* ui = engine.GetSystem<engine::UISystem>()) GameUI::RegisterScreens(ui->templates());
-    GameUI::InstallAudio(engine);
-    if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
+    // The preview reads the stored language and the text tables through the client's static services.
+    clientServices.emplace(engine);
+    if (!app::PreviewScreen(engine, options->templatePath, app::RunLanguage())) return 2;
   } else if (options->autoplay) {
     // The bot plays the level to its end; its report is the only output.
     return app::RunAutoplay(engine, options->level);
