@@ -23,7 +23,7 @@ constexpr FlagHelp kFlags[] = {
     {"--seed", "  --seed N             seed the random numbers (repeatable runs), 0..18446744073709551615"},
     {"--window", "  --window WxH         window or picture size in pixels, 64..8192 each (default 540x960)"},
     {"--level", "  --level N            open level N (1..300) directly; exit code 2 when the level is refused"},
-    {"--scene", "  --scene NAME         open a registered scene by name (Menu, Empty, ArtSheet)"},
+    {"--scene", "  --scene NAME         open a registered scene by name (Menu, Game, Empty, ArtSheet)"},
     {"--template", "  --template PATH      show one screen template alone (a path in the language folder, or a file)"},
     {"--autoplay", "  --autoplay           the bot plays --level N to its end and prints a JSON report line"},
     {"--help", "  --help               this text"},
