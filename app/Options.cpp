@@ -18,7 +18,9 @@ struct FlagHelp {
 constexpr FlagHelp kFlags[] = {
     {"--headless", "  --headless           run without a window or sound"},
     {"--screenshot", "  --screenshot FILE    write the frame shown after --after seconds to FILE (PNG) and exit"},
-    {"--after", "  --after SECONDS      game seconds to run before the screenshot or exit, 0..86400 (default 1 with --screenshot)"},
+    {"--after",
+     "  --after SECONDS      game seconds to run before the screenshot or exit, 0..86400 (default 1 with "
+     "--screenshot)"},
     {"--data-dir", "  --data-dir DIR       keep saves and settings in DIR (default $XDG_DATA_HOME/fizzblast)"},
     {"--seed", "  --seed N             seed the random numbers (repeatable runs), 0..18446744073709551615"},
     {"--window", "  --window WxH         window or picture size in pixels, 64..8192 each (default 540x960)"},
@@ -83,9 +85,7 @@ bool ParseWindow(std::string_view text, int& width, int& height) {
 }
 
 // The reason, then the flag's own line of the usage text.
-std::string Refuse(std::string_view flag, const std::string& reason) {
-  return reason + "\n" + FlagUsage(flag);
-}
+std::string Refuse(std::string_view flag, const std::string& reason) { return reason + "\n" + FlagUsage(flag); }
 
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 

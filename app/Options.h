@@ -18,8 +18,8 @@ struct Options {
   bool seedGiven = false;
   int width = 540;
   int height = 960;
-  int level = 0;  // open this level directly (0: the title)
-  std::string scene;     // open this scene instead of the title
+  int level = 0;             // open this level directly (0: the title)
+  std::string scene;         // open this scene instead of the title
   std::string templatePath;  // show one screen template alone
   bool autoplay = false;     // the bot plays --level and prints its report
   bool help = false;

@@ -24,7 +24,8 @@ void BootProgram(engine::Engine& engine) {
   engine::LoadAtlases(engine);
   // Level files are read long before a board is built (the map's start dialog shows a level's pets),
   // so the level store reads from the shipped resources from the start.
-  if (auto* platform = engine.GetSystem<engine::Platform>()) LevelData::SetResourceRoot(platform->paths().ResourcesDir());
+  if (auto* platform = engine.GetSystem<engine::Platform>())
+    LevelData::SetResourceRoot(platform->paths().ResourcesDir());
 }
 
 }  // namespace app

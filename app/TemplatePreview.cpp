@@ -70,9 +70,8 @@ bool PreviewScreen(engine::Engine& engine, const std::string& path, LanguageEnum
   if (IsTemplateUnderRoot(templates, path) || std::filesystem::is_regular_file(path, ec)) {
     return engine::PreviewTemplate(engine, path);
   }
-  engine::Log::Error("template preview: no template at \"" + path + "\" (looked for \"" + localized +
-                     "\" and \"" + path + "\" under " + templates.resourceRoot() + ", and for a file \"" + path +
-                     "\")");
+  engine::Log::Error("template preview: no template at \"" + path + "\" (looked for \"" + localized + "\" and \"" +
+                     path + "\" under " + templates.resourceRoot() + ", and for a file \"" + path + "\")");
   return false;
 }
 

@@ -35,8 +35,8 @@ TEST(Options, ScreenshotWithoutAfterWaitsOneSecond) {
 // The edges of every number's range are taken.
 TEST(Options, NumbersAtTheEdgesOfTheirRanges) {
   std::string error;
-  auto o = ParseOptions({"--after", "0", "--seed", "18446744073709551615", "--level", "300", "--window", "64x8192"},
-                        error);
+  auto o =
+      ParseOptions({"--after", "0", "--seed", "18446744073709551615", "--level", "300", "--window", "64x8192"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_DOUBLE_EQ(o->after, 0);
   EXPECT_EQ(o->seed, 18446744073709551615u);

@@ -2,13 +2,13 @@
 // Runs the real fizzblast program, as a person, a script or CI would, and keeps what it printed.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace apptest {
 
@@ -25,8 +25,8 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& env = "
   const std::filesystem::path errFile =
       std::filesystem::temp_directory_path() / ("fizz_program_err_" + std::to_string(getpid()) + ".txt");
   // A program that hangs fails its test instead of holding the whole run up.
-  const std::string cmd = "timeout 120 " + (env.empty() ? "" : "env " + env + " ") + std::string(FIZZBLAST_EXE) + " " + args +
-                          " 2>" + errFile.string();
+  const std::string cmd = "timeout 120 " + (env.empty() ? "" : "env " + env + " ") + std::string(FIZZBLAST_EXE) + " " +
+                          args + " 2>" + errFile.string();
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];

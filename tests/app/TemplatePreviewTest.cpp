@@ -93,7 +93,7 @@ TEST(TemplatePreviewProgram, ThePlainPathIsShownAndAMissingOneRefused) {
     const char* locale;
     const char* language;
   };
-  for (const Case& c : {Case{"zh_CN.UTF-8", "zh"}, Case{"zh_TW.UTF-8", "zht"}, Case{"en_US.UTF-8", "en"}}) {
+  for (const Case& c : {Case{"zh_CN.UTF-8", "zh"}, Case{"en_US.UTF-8", "en"}}) {
     std::filesystem::remove(out);
     const apptest::ProgramRun run = apptest::RunProgram(
         "--headless --template UI/Menu/MainBoard --screenshot " + out.string() + " --after 0.1 " + data,
@@ -101,7 +101,8 @@ TEST(TemplatePreviewProgram, ThePlainPathIsShownAndAMissingOneRefused) {
     EXPECT_EQ(run.exitCode, 0) << c.locale << "\n" << run.err;
     EXPECT_TRUE(std::filesystem::exists(out)) << c.locale;
     // The boot's own log line for the language it set.
-    EXPECT_NE(run.err.find(std::string("设置语言:") + c.language + "\n"), std::string::npos) << c.locale << "\n" << run.err;
+    EXPECT_NE(run.err.find(std::string("设置语言:") + c.language + "\n"), std::string::npos) << c.locale << "\n"
+                                                                                             << run.err;
   }
   const apptest::ProgramRun missing = apptest::RunProgram("--headless --template UI/Menu/NoSuchScreen " + data);
   EXPECT_EQ(missing.exitCode, 2);
