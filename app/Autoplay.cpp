@@ -4,18 +4,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/LevelStart.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
-#include "game/board/GameScene.h"
 #include "game/bot/AutoPlayer.h"
 
 namespace app {
 
 int RunAutoplay(engine::Engine& engine, int level) {
-  if (!OpenLevel(engine, level)) return 2;
   // Headless, nobody looks at the frames: draw only on request. A window shows the bot at play.
   if (auto* renderer = engine.GetSystem<engine::Renderer>(); renderer && !renderer->windowed()) {
     renderer->SetRenderMode(engine::RenderMode::OnDemand);
+  }
+  // A refused level has no result to report: stdout stays empty.
+  std::string refusal;
+  if (!StartLevel(engine, level, refusal)) {
+    PrintRefusal(level, refusal);
+    return 2;
   }
   bot::PlayerDef def;
   // The bot's reasoning, shot by shot, for whoever tunes levels or chases a lost one.

@@ -1,32 +1,27 @@
 // fizzblast: boots the engine, registers the scenes and runs the frame loop.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/ArtSheetScene.h"
 #include "app/Autoplay.h"
-#include "app/GameLinks.h"
-#include "app/MenuScene.h"
+#include "app/LevelStart.h"
 #include "app/Options.h"
-#include "engine/canvas/Preview.h"
+#include "app/Program.h"
+#include "app/TemplatePreview.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
-#include "game/board/GameScene.h"
-#include "game/play/mainscript.h"
-#include "game/progress/GameModule.h"
-#include "game/ui/UIRoot.h"
-#include "game/ui/audio/InstallAudio.h"
-#include "engine/canvas/UISystem.h"
+#include "game/client/ClientEngine.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::ParseOptions(args, error);
   if (!options) {
-    std::fprintf(stderr, "fizzblast: %s\n%s", error.c_str(), app::UsageText());
+    std::fprintf(stderr, "fizzblast: %s\n", error.c_str());
     return 2;
   }
   if (options->help) {
@@ -49,26 +44,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GameClient::GameModule::Install();
-  mainscript::InstallPlayRules();
-  app::LinkGame();
-  engine.RegisterScene("Menu", app::BuildMenuScene);
-  engine.RegisterScene("Empty", [](engine::Engine&) {});
-  engine.RegisterScene("Game", BuildGameScene);
-  engine.RegisterScene("ArtSheet", app::BuildArtSheetScene);
-  engine::LoadAtlases(engine);
+  app::BootProgram(engine);
+  // Declared after the engine, so it lets go of the engine before the engine is torn down.
+  std::optional<GameClient::ClientEngine::Scope> clientServices;
   const std::string first = options->scene.empty() ? "Menu" : options->scene;
   if (!options->templatePath.empty()) {
-    // The game's screens and components, so a screen previews with its real behaviour.
-    if (auto* ui = engine.GetSystem<engine::UISystem>()) GameUI::RegisterScreens(ui->templates());
-    GameUI::InstallAudio(engine);
-    if (!engine::PreviewTemplate(engine, options->templatePath)) return 2;
+    // The preview reads the stored language and the text tables through the client's static services.
+    clientServices.emplace(engine);
+    if (!app::PreviewScreen(engine, options->templatePath, app::RunLanguage())) return 2;
   } else if (options->autoplay) {
     // The bot plays the level to its end; its report is the only output.
     return app::RunAutoplay(engine, options->level);
   } else if (options->level > 0) {
     // Straight onto the board, for play-testing and screenshots; the title and the client are skipped.
-    if (!OpenLevel(engine, options->level)) return 2;
+    std::string refusal;
+    if (!app::StartLevel(engine, options->level, refusal)) {
+      app::PrintRefusal(options->level, refusal);
+      return 2;
+    }
   } else if (!engine.LoadScene(first)) {
     std::fprintf(stderr, "fizzblast: no scene named \"%s\"\n", first.c_str());
     return 2;
@@ -79,8 +72,9 @@ int main(int argc, char** argv) {
   bool shotOk = true;
   if (!options->screenshot.empty()) {
     loop.onLastFrame = [&] { shotOk = renderer->SaveScreenshot(options->screenshot); };
-  } else if (options->headless && options->after <= 0) {
-    // A headless run with nothing to wait for draws its first frame and stops.
+  }
+  if (options->after <= 0 && (options->headless || !options->screenshot.empty())) {
+    // A headless run with nothing to wait for, or a screenshot asked for at once, takes the first frame.
     loop.stopAfter = 1.0 / 60.0;
   }
   engine::RunLoop(engine, rdef, loop);

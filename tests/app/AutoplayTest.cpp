@@ -2,34 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "game/client/json/Json.h"
+#include "tests/app/ProgramRun.h"
 
 namespace {
 
 using ZynPlugin::Data::Json::JObject;
 using ZynPlugin::Data::Json::JObjectPtr;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs the real program with args, keeping stdout only.
-ProgramRun RunProgram(const std::string& args) {
-  ProgramRun run;
-  const std::string cmd = std::string(FIZZBLAST_EXE) + " " + args + " 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using apptest::ProgramRun;
+using apptest::RunProgram;
 
 TEST(Autoplay, PrintsOneJsonReportLineAndExitsZero) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "fizz_autoplay_test";

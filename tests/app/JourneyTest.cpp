@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/GameLinks.h"
-#include "app/MenuScene.h"
+#include "app/Program.h"
+#include "engine/canvas/Graphic.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/UISystem.h"
 #include "engine/testing/TestHost.h"
@@ -32,6 +32,7 @@
 #include "game/ui/outcome/MenuComplete.h"
 #include "game/board/LevelEditorBase.h"
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,18 +92,11 @@ bool ReadyToShoot(engine::TestHost& host) {
       8);
 }
 
-// The program's scenes and links on a test host, as app/main.cpp sets them up.
+// The program's scenes and links on a test host, booted as app/main.cpp boots them.
 void SetUpProgram(engine::TestHost& host) {
   GameClient::Client::ResetModuleFactories();
   GameClient::Client::Hooks() = {};
-  engine::Engine& engine = host.engine();
-  engine::LoadAtlases(engine);
-  GameClient::GameModule::Install();
-  mainscript::InstallPlayRules();
-  app::LinkGame();
-  engine.RegisterScene("Menu", app::BuildMenuScene);
-  engine.RegisterScene("Game", BuildGameScene);
-  engine.RegisterScene("Empty", [](engine::Engine&) {});
+  app::BootProgram(host.engine());
 }
 
 void TearDownProgram() {
@@ -149,6 +143,41 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   EXPECT_FALSE(host.log().Contains(engine::LogLevel::Exception, ""));
 
   if (const char* shot = std::getenv("FIZZ_JOURNEY_SHOT")) {
+    EXPECT_TRUE(host.Screenshot(shot));
+  }
+  TearDownProgram();
+}
+
+// The pictures the start dialog shows in its pet row, left to right.
+std::vector<std::string> PetsShown(GameUI::MenuPlay& dialog) {
+  std::vector<std::string> shown;
+  engine::GameObject* row = dialog.gameObject().FindChild("Panel/Pets");
+  if (!row) return shown;
+  for (engine::GameObject* slot : row->children()) {
+    if (!slot->activeSelf()) continue;
+    auto* image = slot->GetComponentInChildren<engine::Image>();
+    shown.push_back(image && image->sprite ? image->sprite->name : "");
+  }
+  return shown;
+}
+
+// The first level opened in a run: the start dialog reads the shipped level file from the resources
+// the program booted with, so it shows level 1's own pets (a red, a blue and a green one, in the
+// order of the file) and nothing is reported missing.
+TEST(Journey, TheFirstStartDialogShowsTheLevelsOwnPets) {
+  engine::TestHost host;
+  SetUpProgram(host);
+  ASSERT_TRUE(OpenMap(host));
+  GameUI::LevelBoard* map = Top<GameUI::LevelBoard>();
+  ASSERT_NE(map->Point(1), nullptr);
+  TapOn(host, map->Point(1)->gameObject().FindChild("Point"));
+  GameUI::MenuPlay* dialog = Top<GameUI::MenuPlay>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->levelIndex, 1);
+  EXPECT_EQ(PetsShown(*dialog), (std::vector<std::string>{"pet_red", "pet_blue", "pet_green"}));
+  EXPECT_FALSE(host.log().Contains("missing")) << "a resource was looked for where it is not";
+  if (const char* shot = std::getenv("FIZZ_START_DIALOG_SHOT")) {
+    host.Step(30);
     EXPECT_TRUE(host.Screenshot(shot));
   }
   TearDownProgram();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/app/ProgramRun.h"
+
 namespace {
 
 // Runs the real program headless, as a person or CI would.
@@ -28,6 +30,16 @@ TEST(Program, ArtSheetDrawsTheGeneratedAtlases) {
   ASSERT_EQ(RunProgram("--headless --scene ArtSheet --screenshot " + out.string() + " --after 0.1"), 0);
   // A page of about 150 sprites compresses far worse than an empty page.
   EXPECT_GT(std::filesystem::file_size(out), 200000u);
+  std::filesystem::remove(out);
+}
+
+// --after 0 asks for the first frame: the picture is written and the run ends.
+TEST(Program, AScreenshotAtOnceIsTheFirstFrame) {
+  auto out = std::filesystem::temp_directory_path() / "fizz_first_frame_test.png";
+  std::filesystem::remove(out);
+  const apptest::ProgramRun run = apptest::RunProgram("--headless --screenshot " + out.string() + " --after 0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(out));
   std::filesystem::remove(out);
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The program's start-up on an engine whose systems are installed: what main runs before its first
+// scene, shared with the program-level tests so they boot exactly what a player starts.
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// Installs the game's modules and play rules, joins the subsystems' links, registers the scenes
+// ("Menu", "Empty", "Game", "ArtSheet"), loads the atlases and points the level store at the
+// resources directory. Call once per engine, before the first scene loads.
+void BootProgram(engine::Engine& engine);
+
+}  // namespace app
