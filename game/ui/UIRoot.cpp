@@ -332,7 +332,8 @@ GameObject* AddUI(engine::Engine& engine) {
   // The map reads level files before any level scene is built (the start dialog's pets, the check
   // that a level loads), so they are found from the start.
   if (LevelData::ResourceRoot().empty()) {
-    if (auto* platform = engine.GetSystem<engine::Platform>()) LevelData::SetResourceRoot(platform->paths().ResourcesDir());
+    auto* platform = engine.GetSystem<engine::Platform>();
+    if (platform) LevelData::SetResourceRoot(platform->paths().ResourcesDir());
   }
   templates.SetTextLookup([](const std::string& key) { return ZynPlugin::Localization::LocalizedUtil::t(key); });
 

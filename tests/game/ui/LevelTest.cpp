@@ -22,6 +22,7 @@
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/LevelBoard.h"
 #include "game/ui/MenuPlay.h"
+#include "game/ui/TopBoard.h"
 #include "game/ui/Widgets.h"
 #include "game/ui/settings/InstallSettings.h"
 #include "game/ui/settings/MenuPause.h"
@@ -129,7 +130,9 @@ class LevelTest : public UiTest {
     }
   }
 
-  static std::string TipText() { return CommonTip::Ins && CommonTip::Ins->Content ? CommonTip::Ins->Content->text : ""; }
+  static std::string TipText() {
+    return CommonTip::Ins && CommonTip::Ins->Content ? CommonTip::Ins->Content->text : "";
+  }
   static bool TipShown() { return CommonTip::Ins && CommonTip::Ins->gameObject().activeSelf(); }
 
   long Played(const std::string& clip) const { return std::count(clips.begin(), clips.end(), clip); }
@@ -288,6 +291,48 @@ TEST_F(LevelTest, TheCheckBeforeALevelLeavesTheLevelStoreAsItWas) {
   EXPECT_TRUE(GameUIInterface::LevelLoads(4));
   EXPECT_FALSE(GameUIInterface::LevelLoads(2));
   EXPECT_TRUE(LevelData::Current() == before);
+}
+
+// Screenshots of the map with each tip this file's screens show, in the three languages, written to the
+// folder FIZZ_UI_SHOTS names.
+TEST_F(LevelTest, TipsInEveryLanguage) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path dir = ShotsFolder();
+  for (const ShotLanguage& lang : kShotLanguages) {
+    SCOPED_TRACE(lang.name);
+    Reset();
+    ResetPlay();
+    DataDir data;
+    GameRun run({.language = lang.device, .art = Art::All, .data = &data});
+    ASSERT_TRUE(BootToMap(run));
+    for (int level = 1; level <= 100; ++level) run.game().GetLevelInfo(level)->StarCount = 1;
+    LevelBoard* map = GameRun::Top<LevelBoard>();
+    auto shot = [&](const char* name) {
+      ASSERT_TRUE(TipShown());
+      run.host().RunFor(0.2f);
+      ASSERT_TRUE(run.Shot(dir / lang.name / name));
+      run.host().RunFor(1.0f);
+    };
+
+    map->Point(2)->Refresh();
+    PressPlay(run, 2);
+    shot("tip_level_not_loaded.png");
+    InitScript::SpendLife(2);
+    run.engine().clock().Advance(900 - 307);
+    run.host().Step();
+    run.TapOn(*GameRun::Top<TopBoard>()->gameObject().FindChild("Bar/Lives"));
+    shot("tip_life_shop.png");
+    InitScript::SpendLife(3);
+    MenuPlay::show(1);
+    run.host().RunFor(0.3f);
+    run.TapOn(*GameRun::Top<MenuPlay>()->gameObject().FindChild("Panel/Play"));
+    shot("tip_no_lives.png");
+    ModMenu::Ins->Back(true);
+    map->SetContentY(map->ContentYFor(101));
+    run.host().Step();
+    run.TapOn(*map->Point(101)->gameObject().FindChild("Point"));
+    shot("tip_unlock_later.png");
+  }
 }
 
 }  // namespace

@@ -300,7 +300,9 @@ TEST_F(ScreensTest, ButtonsWhoseScreensDoNotExistYetSayWhy) {
   LevelBoard* map = GameRun::Find<LevelBoard>();
   TopBoard* bar = GameRun::Find<TopBoard>();
   ASSERT_TRUE(map && bar);
-  auto tip = [] { return CommonTip::Ins && CommonTip::Ins->gameObject().activeSelf() ? CommonTip::Ins->Content->text : ""; };
+  auto tip = [] {
+    return CommonTip::Ins && CommonTip::Ins->gameObject().activeSelf() ? CommonTip::Ins->Content->text : "";
+  };
 
   // The lives button (its "+") below the maximum.
   InitScript::SpendLife(2);
