@@ -86,6 +86,11 @@ std::function<void(Ball&)>& Ball::AfterStopBallHook() {
   return hook;
 }
 
+std::function<void(int)>& Ball::ScorePopped() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
 engine::SpriteRenderer* Ball::sprite() const { return sprite_.get(); }
 engine::BoxCollider2D* Ball::boxCollider() const { return box_.get(); }
 engine::CircleCollider2D* Ball::circleCollider() const { return circle_.get(); }

@@ -67,6 +67,8 @@ class Ball : public engine::Component {
   // The after-stick sequence (matching, power-ups, breakables) that the play code installs. Without
   // one, EndShotWithoutMatching runs instead.
   static std::function<void(Ball&)>& AfterStopBallHook();
+  // Told every value PopupScore adds to the score (the game board's praise listens). Unset: nobody.
+  static std::function<void(int)>& ScorePopped();
 
   // Kind ----------------------------------------------------------------------------------------
   const ItemKindPtr& itemKind() const { return itemKind_; }

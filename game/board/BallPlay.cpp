@@ -243,6 +243,7 @@ engine::Color Ball::GetScoreColor() const {
 
 void Ball::PopupScore(int value, engine::Vec3 pos) {
   mainscript::Score += value;
+  if (const auto& popped = ScorePopped()) popped(value);
   if (!LevelEditorBase::THIS || !LevelEditorBase::THIS->showPopupScores) return;
   engine::GameObject* canvas = engine().Find("CanvasScore");
   engine::GameObject* popup = engine().CreateObject("popupScore", canvas);

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
+#include "game/board/Ball.h"
+#include "game/board/DrawLine.h"
 #include "game/board/LevelData.h"
 #include "game/client/LocalizedUtil.h"
 #include "game/ui/Modules.h"
@@ -29,6 +31,7 @@ void ShowObject(const engine::Ref<engine::GameObject>& o, bool shown) {
 }  // namespace
 
 ZynUI::UIGroupPtr GameBoard::Group;
+const GameBoard* GameBoard::connected_ = nullptr;
 
 void GameBoard::show() {
   if (!ModMenu::Ins) return;
@@ -149,6 +152,44 @@ void GameBoard::ResetEffect() {
 }
 
 void GameBoard::Pause() { Open(Links().MenuPause); }
+
+bool GameBoard::IsCovered() const {
+  ModMenu* menu = ModMenu::Ins;
+  ZynUI::UIGroupPtr top = menu ? menu->TopGroup() : nullptr;
+  if (!top) return true;
+  return std::none_of(top->Items.begin(), top->Items.end(),
+                      [this](const ZynUI::UIItem& item) { return item.Instance.get() == &gameObject(); });
+}
+
+void GameBoard::OnUIShow(const ZynUI::UIArgs& /*args*/) { ConnectBoard(); }
+
+void GameBoard::OnUIClose() { DisconnectBoard(); }
+
+void GameBoard::OnDestroy() {
+  DisconnectBoard();
+  SingleUiBehaviour<GameBoard>::OnDestroy();
+}
+
+void GameBoard::ConnectBoard() {
+  // The hooks hold a handle, so a display freed without closing can never be reached through them.
+  engine::Ref<GameBoard> self = this;
+  Ball::ScorePopped() = [self](int value) {
+    GameBoard* board = self.get();
+    if (board && board->gameObject().activeInHierarchy()) board->SetEffect(value);
+  };
+  DrawLine::BoardCovered() = [self] {
+    const GameBoard* board = self.get();
+    return board && board->IsCovered();
+  };
+  connected_ = this;
+}
+
+void GameBoard::DisconnectBoard() {
+  if (connected_ != this) return;
+  Ball::ScorePopped() = {};
+  DrawLine::BoardCovered() = {};
+  connected_ = nullptr;
+}
 
 void ResidueMoves::Update() {
   if (auto* text = GetComponent<engine::Text>()) {

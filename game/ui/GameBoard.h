@@ -1,6 +1,10 @@
 #pragma once
 // The in-level display over the board: the score slider with its star markers, the stars earned, the
 // score, the rescued pets, the moves left, the praise banner; and the level-start banner.
+//
+// While it is shown, the display is the board's link to the screens: every score a ball pops feeds
+// its praise (Ball::ScorePopped), and the aim line rests while a screen is open over it
+// (DrawLine::BoardCovered). Both hooks are set when it is shown and cleared when it closes or goes.
 
 #include <memory>
 #include <vector>
@@ -54,15 +58,27 @@ class GameBoard : public ZynUI::SingleUiBehaviour<GameBoard> {
   void SetEffect(int value);
   // Opens the pause screen.
   void Pause();
+  // A screen or dialog is open over the display (its group is not the top group of ModMenu), or there
+  // is no menu module.
+  bool IsCovered() const;
 
   void DeclareBindings(engine::TemplateBindings& bindings) override;
+  void OnUIShow(const ZynUI::UIArgs& args) override;
+  void OnUIClose() override;
 
  protected:
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
+  // Sets the board's praise and cover hooks to this display, or clears them when they are its own.
+  void ConnectBoard();
+  void DisconnectBoard();
+  // The display the board's hooks lead to now; compared only, never followed.
+  static const GameBoard* connected_;
+
   engine::Routine Praise();
   void ResetEffect();
   int Score() const;

@@ -1,6 +1,7 @@
 #include "game/ui/GameUIInterface.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "game/board/LevelData.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/GameBoard.h"
@@ -23,6 +24,16 @@ void Call(const std::function<void()>& fn) {
 }
 
 }  // namespace
+
+bool GameUIInterface::LevelLoads(int level) {
+  const LevelData kept = LevelData::Current();
+  // Colours drawn for the check come from a random source of their own, so the level played
+  // afterwards draws exactly what it would have drawn without it.
+  engine::Random scratch;
+  const bool loads = LevelData::LoadDataFromLocal(level, scratch).ok();
+  LevelData::Current() = kept;
+  return loads;
+}
 
 void GameUIInterface::StarGame() { StartRoutine(StarGameRoutine()); }
 

@@ -27,6 +27,10 @@ class GameUIInterface : public engine::Component {
   // closes, the banner hides and the menu music starts.
   void ExitGameToLevel();
 
+  // Whether level's file loads in full, as the board will load it (refusals are logged by the level
+  // store). The level store and the game's random numbers are left as they were.
+  static bool LevelLoads(int level);
+
  private:
   engine::Routine StarGameRoutine();
   engine::Routine AfterGameLoaded();

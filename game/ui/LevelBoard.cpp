@@ -39,6 +39,9 @@ constexpr int kSeamClouds = 7;
 
 GameUIInterface* Interface() { return UI::Ins ? UI::Ins->uiInterface.get() : nullptr; }
 
+// The tip of a level that only a dialog of later work can unlock.
+std::string UnlockLater(int level) { return ZynPlugin::Localization::LocalizedUtil::t("Level_unlock_coming", level); }
+
 engine::GameObject* MakeRect(engine::Engine& engine, const std::string& name, engine::GameObject* parent, Vec2 pos,
                              Vec2 size) {
   engine::GameObject* o = engine::CreateUIObject(engine, name, parent);
@@ -105,10 +108,10 @@ void LevelPoint::OnPress() {
       CommonTip::Show(ZynPlugin::Localization::LocalizedUtil::t("Level_is_Lock", LevelIndex));
       break;
     case LevelEnterState::AdUnlock:
-      Open(Links().UnlockLevelsDialog);
+      OpenOrTell(Links().UnlockLevelsDialog, UnlockLater(LevelIndex));
       break;
     case LevelEnterState::VipUnlock:
-      Open(Links().AdblockDialog);
+      OpenOrTell(Links().AdblockDialog, UnlockLater(LevelIndex));
       break;
   }
 }
@@ -356,10 +359,10 @@ void LevelBoard::JumpMenuPlay() {
   const int next = std::min(game->CurrentLevel + 1, GameClient::GameModule::LvMaxNum);
   switch (game->GetLevelEnterState(next)) {
     case LevelEnterState::VipUnlock:
-      Open(Links().AdblockDialog);
+      OpenOrTell(Links().AdblockDialog, UnlockLater(next));
       break;
     case LevelEnterState::AdUnlock:
-      Open(Links().UnlockLevelsDialog);
+      OpenOrTell(Links().UnlockLevelsDialog, UnlockLater(next));
       break;
     case LevelEnterState::CanEnter:
       MenuPlay::show(next);

@@ -38,7 +38,8 @@ class LevelPoint : public engine::TemplateBehaviour {
   // current-level marker (not locked, no stars, previous level won), from the progress module.
   void Refresh();
   // Click sound, then by the level's enter state: the start dialog, the "Level_is_Lock" tip, the
-  // unlock-levels dialog or the ad-removal dialog.
+  // unlock-levels dialog or the ad-removal dialog (while that dialog does not exist, the
+  // "Level_unlock_coming" tip).
   void OnPress();
   bool isCurrent() const { return goCurrent && goCurrent->activeSelf(); }
 
@@ -113,7 +114,8 @@ class LevelBoard : public ZynUI::UIBehaviour {
   // Scrolls to the player's level; the go-to button stays hidden for 0.75 s.
   void BtnGoToOpenLevel();
   // The next-level offer after a level: only with IsNeedNext; level CurrentLevel + 1 (at most the last)
-  // by its enter state: start dialog, unlock-levels dialog, ad-removal dialog, or nothing when locked.
+  // by its enter state: start dialog, unlock-levels dialog, ad-removal dialog (each of the two the
+  // "Level_unlock_coming" tip while it does not exist), or nothing when locked.
   void JumpMenuPlay();
 
   // The level's point (made now if it has not been near the view yet); nullptr outside 1..300.

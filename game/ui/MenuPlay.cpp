@@ -9,6 +9,7 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "game/board/LevelData.h"
 
@@ -18,9 +19,13 @@
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/Modules.h"
 #include "game/ui/ScreenLinks.h"
+#include "game/ui/TopBoard.h"
 #include "game/ui/UIRoot.h"
+#include "game/ui/Widgets.h"
 
 namespace GameUI {
+
+using ZynPlugin::Localization::LocalizedUtil;
 
 void MenuPlay::show(int levelIndex) {
   if (ModMenu::Ins) {
@@ -45,7 +50,7 @@ void MenuPlay::OnUIShowArgs(int level) {
   for (int i = 0; i < won; ++i) {
     if (stars[static_cast<std::size_t>(i)]) stars[static_cast<std::size_t>(i)]->SetActive(true);
   }
-  if (txtLv) txtLv->text = ZynPlugin::Localization::LocalizedUtil::t("Level", level);
+  if (txtLv) txtLv->text = LocalizedUtil::t("Level", level);
   ShowPets(level);
 }
 
@@ -78,9 +83,20 @@ void MenuPlay::ShowPets(int level) {
 void MenuPlay::BtnPlay() {
   GameClient::GameModule* game = Progress();
   if (!game) return;
+  if (!GameUIInterface::LevelLoads(levelIndex)) {
+    // Checked before the life is spent: a broken level would otherwise cost a life and leave an
+    // empty board that never ends.
+    engine::Log::Warning("MenuPlay: level " + std::to_string(levelIndex) + " does not load; it is not started");
+    if (ModMenu::Ins) ModMenu::Ins->Back(true);
+    CommonTip::Show(LocalizedUtil::t("Level_not_loaded", levelIndex));
+    return;
+  }
   const int lives = game->Stamina.NowValue();
   if (lives <= 0) {
-    if (lives < InitScript::CapOfLife) Open(Links().MenuLifeShop);
+    if (lives < InitScript::CapOfLife) {
+      const std::string next = TopBoard::GetSimpleFormatTime(static_cast<float>(game->Stamina.RestoreNextTime()));
+      OpenOrTell(Links().MenuLifeShop, LocalizedUtil::t("No_lives_left", next));
+    }
     return;
   }
   InitScript::SpendLife(1);

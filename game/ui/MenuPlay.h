@@ -19,8 +19,10 @@ class MenuPlay : public ZynUI::UIBehaviour, public ZynUI::UIShowArgs<MenuPlay, i
   static void show(int levelIndex);
   // Keeps the level, shows its best stars, "Level" with its number and the pets it holds.
   void OnUIShowArgs(int level);
-  // Without lives: the lives shop (below CapOfLife). With one: a life is spent, the dialog closes, the
-  // level becomes CurrentLevel and the game starts.
+  // A level whose file does not load: the dialog closes and a tip says so; no life is spent and the map
+  // stays. Without lives: the lives shop (below CapOfLife), or a tip with the time to the next life
+  // while there is no shop. With one: a life is spent, the dialog closes, the level becomes
+  // CurrentLevel and the game starts.
   void BtnPlay();
 
   void DeclareBindings(engine::TemplateBindings& bindings) override;

@@ -1,6 +1,7 @@
 #include "game/ui/ScreenLinks.h"
 
 #include "game/client/Client.h"
+#include "game/ui/Widgets.h"
 
 namespace GameUI {
 
@@ -15,6 +16,12 @@ bool Open(const std::function<void()>& entryPoint) {
   if (!entryPoint) return false;
   entryPoint();
   return true;
+}
+
+bool OpenOrTell(const std::function<void()>& entryPoint, const std::string& tip) {
+  if (Open(entryPoint)) return true;
+  CommonTip::Show(tip);
+  return false;
 }
 
 void PlayEffect(const std::string& clip) {

@@ -3,8 +3,10 @@
 // screens (shops, ads dialogs, sign-in, lucky wheel, settings, pause), their queries, the ads calls, the
 // sound players and the play session's score. Each subsystem fills its members when it is installed.
 //
-// Unset members read as: the screen's button is hidden and its entry point does nothing; no banner,
-// native ad or video is ready; no ad-pause countdown; no sound; a score of 0.
+// Unset members read as: the screen's button is hidden and its entry point does nothing (buttons that
+// always show, like the start dialog's play without lives, the lives button and a level point past the
+// free levels, tell why with a tip instead: OpenOrTell); no banner, native ad or video is ready; no
+// ad-pause countdown; no sound; a score of 0.
 
 #include <functional>
 #include <string>
@@ -72,6 +74,9 @@ ScreenLinks& Links();
 GameClient::GameModule* Progress();
 // Calls the entry point when it is set; true when it was.
 bool Open(const std::function<void()>& entryPoint);
+// Open, or, while the screen does not exist yet, the toast tip saying why nothing opens; true when it
+// opened.
+bool OpenOrTell(const std::function<void()>& entryPoint, const std::string& tip);
 void PlayEffect(const std::string& clip);
 
 }  // namespace GameUI

@@ -79,7 +79,8 @@ void TopBoard::ShowBuyLifeShop() {
     return;
   }
   if (Links().IsLifeShopOpen && Links().IsLifeShopOpen()) return;
-  Open(Links().MenuLifeShop);
+  const std::string next = GetSimpleFormatTime(static_cast<float>(game->Stamina.RestoreNextTime()));
+  OpenOrTell(Links().MenuLifeShop, LocalizedUtil::t("Life_shop_coming", next));
 }
 
 void TopBoard::BuyGems() {

@@ -25,7 +25,8 @@ class TopBoard : public ZynUI::UIBehaviour {
   // "mm:ss" of the ad-pause countdown (whole minutes, seconds).
   static std::string CountdownText(float seconds);
 
-  // Lives full (at CapOfLife or more): the "The_Life_is_Full" tip; else the lives shop unless it is open.
+  // Lives full (at CapOfLife or more): the "The_Life_is_Full" tip; else the lives shop unless it is open,
+  // or, while there is no shop, a tip with the time to the next life.
   void ShowBuyLifeShop();
   // Without in-app purchases: the video-reward dialog, or the "Video_ad_is_not_ready" tip while the
   // ad pause runs or no video is ready; with them: the gem shop unless it is open.

@@ -11,7 +11,9 @@
 #include "engine/canvas/UISystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Platform.h"
 #include "engine/tween/Ease.h"
+#include "game/board/LevelData.h"
 #include "game/client/Client.h"
 #include "game/client/CommonRedPoint.h"
 #include "game/client/LocalizedUtil.h"
@@ -327,6 +329,12 @@ GameObject* AddUI(engine::Engine& engine) {
   }
   engine::TemplateRegistry& templates = ui->templates();
   RegisterScreens(templates);
+  // The map reads level files before any level scene is built (the start dialog's pets, the check
+  // that a level loads), so they are found from the start.
+  if (LevelData::ResourceRoot().empty()) {
+    auto* platform = engine.GetSystem<engine::Platform>();
+    if (platform) LevelData::SetResourceRoot(platform->paths().ResourcesDir());
+  }
   templates.SetTextLookup([](const std::string& key) { return ZynPlugin::Localization::LocalizedUtil::t(key); });
 
   GameObject* root = engine::CreateUIObject(engine, "UI", nullptr);

@@ -60,8 +60,9 @@ inline constexpr int kBlackOrder = 6000;
 inline constexpr int kEdgeOrder = 7000;
 
 // Builds the interface root, registers the screens with the engine's template registry (with the text
-// tables as the templates' text lookup) and points the client's start-up hooks at the loading board and
-// the title screen. Call it from the "Menu" scene before the boot. Returns the root.
+// tables as the templates' text lookup), points the level store at the resources when nothing set it
+// yet, and points the client's start-up hooks at the loading board and the title screen. Call it from
+// the "Menu" scene before the boot. Returns the root.
 engine::GameObject* AddUI(engine::Engine& engine);
 // The screens' behaviours and the interface's template components (idempotent), then every added
 // registrar's.

@@ -293,6 +293,57 @@ TEST_F(ScreensTest, TheTopBarShowsTheWalletAndItsButtonsAnswer) {
   EXPECT_EQ(rewards, 1);
 }
 
+// Until the shops and unlock dialogs exist, their buttons tell the player why nothing opens.
+TEST_F(ScreensTest, ButtonsWhoseScreensDoNotExistYetSayWhy) {
+  for (int level = 1; level <= 100; ++level) SetStars(level, 1);
+  LevelBoard::show();
+  LevelBoard* map = GameRun::Find<LevelBoard>();
+  TopBoard* bar = GameRun::Find<TopBoard>();
+  ASSERT_TRUE(map && bar);
+  auto tip = [] {
+    return CommonTip::Ins && CommonTip::Ins->gameObject().activeSelf() ? CommonTip::Ins->Content->text : "";
+  };
+
+  // The lives button (its "+") below the maximum.
+  InitScript::SpendLife(2);
+  run_->engine().clock().Advance(900 - 307);
+  run_->host().Step();
+  run_->TapOn(*bar->gameObject().FindChild("Bar/Lives"));
+  EXPECT_EQ(tip(), "The life shop opens soon. The next life comes in 05:07.");
+  EXPECT_EQ(run_->game().Stamina.NowValue(), 3);
+
+  // Play without lives: the dialog stays, nothing starts.
+  InitScript::SpendLife(3);
+  run_->host().RunFor(1.1f);
+  EXPECT_EQ(tip(), "");
+  ASSERT_EQ(run_->game().Stamina.NowValue(), 0);
+  map->SetContentY(map->ContentYFor(1));
+  run_->host().Step();
+  run_->TapOn(*map->Point(1)->gameObject().FindChild("Point"));
+  MenuPlay* dialog = GameRun::Top<MenuPlay>();
+  ASSERT_NE(dialog, nullptr);
+  run_->TapOn(*dialog->gameObject().FindChild("Panel/Play"));
+  const std::string next = TopBoard::GetSimpleFormatTime(static_cast<float>(run_->game().Stamina.RestoreNextTime()));
+  EXPECT_EQ(tip(), "You are out of lives. The next one comes in " + next + ".");
+  EXPECT_EQ(GameRun::Top<MenuPlay>(), dialog);
+  EXPECT_EQ(run_->game().CurrentLevel, 0);
+  ModMenu::Ins->Back(true);
+
+  // A level past the free ones, pressed on the map, and offered after its previous level.
+  run_->host().RunFor(1.1f);
+  map->SetContentY(map->ContentYFor(101));
+  run_->host().Step();
+  run_->TapOn(*map->Point(101)->gameObject().FindChild("Point"));
+  EXPECT_EQ(tip(), "Level 101 cannot be unlocked yet. Coming soon!");
+  EXPECT_EQ(GameRun::Top<MenuPlay>(), nullptr);
+  run_->host().RunFor(1.1f);
+  run_->game().CurrentLevel = 100;
+  UI::Ins->uiInterface->IsNeedNext = true;
+  map->JumpMenuPlay();
+  EXPECT_EQ(tip(), "Level 101 cannot be unlocked yet. Coming soon!");
+  EXPECT_EQ(GameRun::Top<MenuPlay>(), nullptr);
+}
+
 TEST_F(ScreensTest, TheGameBoardFollowsTheScoreAndShowsOnePraiseAtATime) {
   int score = 0;
   Links().SessionScore = [&] { return score; };
