@@ -87,6 +87,30 @@ std::function<void(Ball&)>& Ball::AfterStopBallHook() {
 }
 
 engine::SpriteRenderer* Ball::sprite() const { return sprite_.get(); }
+
+engine::GameObject& Ball::pictureObject() const {
+  engine::GameObject* child = picture_.get();
+  return child ? *child : gameObject();
+}
+
+void Ball::PictureOnChild() {
+  if (picture_) return;
+  engine::GameObject* child = engine().CreateObject(kPictureChild, &gameObject());
+  child->transform().SetLocalPosition({0, 0, 0});
+  auto* picture = child->AddComponent<engine::SpriteRenderer>();
+  if (engine::SpriteRenderer* own = sprite_.get()) {
+    picture->sprite = own->sprite;
+    picture->color = own->color;
+    picture->flipX = own->flipX;
+    picture->flipY = own->flipY;
+    picture->sortingLayer = own->sortingLayer;
+    picture->sortingOrder = own->sortingOrder;
+    picture->SetEnabled(own->enabled());
+    own->SetEnabled(false);
+  }
+  sprite_ = picture;
+  picture_ = child;
+}
 engine::BoxCollider2D* Ball::boxCollider() const { return box_.get(); }
 engine::CircleCollider2D* Ball::circleCollider() const { return circle_.get(); }
 
@@ -125,6 +149,7 @@ void Ball::SetItemKind(ItemKindPtr kind) {
   if (itemKind_ && !itemKind_->onDestroyEffect.empty() && engine().HasTemplate(itemKind_->onDestroyEffect)) {
     engine().Instantiate(itemKind_->onDestroyEffect, transform().position());
   }
+  if (kind->itemType == ItemTypes::Cub) PictureOnChild();
   if (engine::SpriteRenderer* sr = sprite_.get()) {
     auto* renderer = engine().GetSystem<engine::Renderer>();
     if (renderer && !kind->sprite.empty()) sr->sprite = renderer->GetSprite(kind->sprite);

@@ -163,7 +163,13 @@ class Ball : public engine::Component {
   bool destroyStarted = false;
   bool disableBasicExplosion = false;
 
+  // The ball's picture. A pet's lives on a child object (kPictureChild) that its idle wobble turns:
+  // the ball object itself never turns on the board, so its box, which the aim line and the flight
+  // both measure the touch against, stays the 0.65 square the grid gave it.
   engine::SpriteRenderer* sprite() const;
+  static constexpr const char* kPictureChild = "Picture";
+  // The object the picture is on: the child for a pet, else the ball's own object.
+  engine::GameObject& pictureObject() const;
   engine::BoxCollider2D* boxCollider() const;
   engine::CircleCollider2D* circleCollider() const;
 
@@ -247,8 +253,11 @@ class Ball : public engine::Component {
   // Snapped: the ball becomes a board ball.
   void BecomeBoardBall();
   void LeaveFlight();
+  // Moves the picture onto its own child object (once), for a pet's wobble.
+  void PictureOnChild();
 
   engine::Ref<engine::SpriteRenderer> sprite_;
+  engine::Ref<engine::GameObject> picture_;
   engine::Ref<engine::BoxCollider2D> box_;
   engine::Ref<engine::CircleCollider2D> circle_;
   ItemKindPtr itemKind_;

@@ -508,7 +508,7 @@ engine::Routine Ball::FlyToTarget() {
   if (itemKind_ && itemKind_->itemType == ItemTypes::Cub) {
     SpawnFreedAnimal(engine(), itemKind_->color, start);
     // The idle wobble would fight the flight's spin.
-    if (auto* animator = GetComponent<engine::SpriteAnimator>()) animator->Stop();
+    if (auto* animator = pictureObject().GetComponent<engine::SpriteAnimator>()) animator->Stop();
     if (engine::SpriteRenderer* pic = sprite()) {
       auto* renderer = engine().GetSystem<engine::Renderer>();
       if (cubGui) {
