@@ -126,7 +126,8 @@ class Ball : public engine::Component {
   void PopupScore(int value, engine::Vec3 pos);
   // The ceiling search from this ball over L (shared by one pass); true when it hangs.
   bool checkNearestBall(std::vector<engine::Ref<Ball>>& L);
-  // Releases the ball to fall under gravity (once).
+  // Releases the ball to fall under gravity (once). It leaves its cell and loses its power: a falling
+  // ball fires nothing, caught by a pot or not.
   void StartFall();
   // After a win: the ball flies up towards a random point (k, 2) with its colliders off, is tagged
   // "Destroy" and 0.6 s later is destroyed for exactly score points (with flag).

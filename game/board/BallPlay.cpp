@@ -331,6 +331,10 @@ void Ball::StartFall() {
   if (Square* cell = square.get()) {
     if (cell->Busy() == this) cell->SetBusy(nullptr);
   }
+  // A ball off the board fires nothing, whether a pot catches it or it falls past them all: its power
+  // would run around the cell it has left and clear balls the player never hit.
+  powerUp_ = Powerups::NONE;
+  square.Reset();
   if (isTarget && LevelData::GetTarget() == TargetType::Top && engine().HasTemplate("Prefabs/TargetStar")) {
     engine().Instantiate("Prefabs/TargetStar", transform().position());
   }
