@@ -319,6 +319,8 @@ void Ball::TapCheck() {
     screen = input->mousePosition();
   }
   if (!consider) return;
+  // The press was the dialog's, or a dialog covers the board now.
+  if (!DrawLine::ReleaseMayShoot(engine())) return;
 
   engine::Camera* camera = MainCamera(engine());
   mainscript* s = Session();
