@@ -122,8 +122,14 @@ class Ball : public engine::Component {
   // shells; disablePower lists powers that must not run; with flag, score replaces the ball's points.
   void destroy(bool destroyAnyway = false, std::vector<Powerups> disablePower = {},
                std::function<void()> callback = {}, bool flag = false, int score = 0);
-  // Adds value to the score and shows the floating score when the settings ask for it.
+  // Adds value to the score, hands it to PopupScoreHook and shows the floating score when the settings
+  // ask for it.
   void PopupScore(int value, engine::Vec3 pos);
+  // Called by PopupScore with every value it adds to the score, once the score holds it: popped balls,
+  // balls caught by a pot, the clearing effects, the win's bonus balls (0 for a ball that scores
+  // nothing). The game board display fills it to feed its praise (GameBoard::SetEffect). Unset: the
+  // score alone changes.
+  static std::function<void(int value)>& PopupScoreHook();
   // The ceiling search from this ball over L (shared by one pass); true when it hangs.
   bool checkNearestBall(std::vector<engine::Ref<Ball>>& L);
   // Releases the ball to fall under gravity (once). It leaves its cell and loses its power: a falling

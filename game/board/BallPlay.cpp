@@ -241,8 +241,14 @@ engine::Color Ball::GetScoreColor() const {
   return engine::Color::Hex(0xFF0000);
 }
 
+std::function<void(int)>& Ball::PopupScoreHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
 void Ball::PopupScore(int value, engine::Vec3 pos) {
   mainscript::Score += value;
+  if (const auto& hook = PopupScoreHook()) hook(value);
   if (!LevelEditorBase::THIS || !LevelEditorBase::THIS->showPopupScores) return;
   engine::GameObject* canvas = engine().Find("CanvasScore");
   engine::GameObject* popup = engine().CreateObject("popupScore", canvas);
