@@ -72,9 +72,9 @@ class DrawLine : public engine::Component {
   // Whether a dialog or a screen covers the play field (the screen stack's top page holds more than
   // one group); the interface installs it from its screen stack. Unset: nothing covers the board.
   // It is consulted, and must be cheap:
-  // - every frame while the pointer is down, before any drawing pass: while it answers true no dot is
-  //   placed or hidden and no prediction (ballOnLine, touchTheBorder, collidingPoints, reverseMesh)
-  //   changes; dots already shown keep gliding between their last places;
+  // - every frame while the board's own press is down, before any drawing pass: while it answers
+  //   true no dot is placed or hidden and no prediction (ballOnLine, touchTheBorder, collidingPoints,
+  //   reverseMesh) changes; dots already shown keep gliding between their last places;
   // - on the frame a press begins: a press that began covered belongs to the dialog for its whole
   //   length, even when the dialog closes before it ends: it draws and predicts nothing;
   // - by the tap check when a press ends (ReleaseMayShoot): a press that began covered, or one that
