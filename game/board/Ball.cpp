@@ -86,12 +86,31 @@ std::function<void(Ball&)>& Ball::AfterStopBallHook() {
   return hook;
 }
 
-std::function<void(int)>& Ball::ScorePopped() {
-  static std::function<void(int)> hook;
-  return hook;
+engine::SpriteRenderer* Ball::sprite() const { return sprite_.get(); }
+
+engine::GameObject& Ball::pictureObject() const {
+  engine::GameObject* child = picture_.get();
+  return child ? *child : gameObject();
 }
 
-engine::SpriteRenderer* Ball::sprite() const { return sprite_.get(); }
+void Ball::PictureOnChild() {
+  if (picture_) return;
+  engine::GameObject* child = engine().CreateObject(kPictureChild, &gameObject());
+  child->transform().SetLocalPosition({0, 0, 0});
+  auto* picture = child->AddComponent<engine::SpriteRenderer>();
+  if (engine::SpriteRenderer* own = sprite_.get()) {
+    picture->sprite = own->sprite;
+    picture->color = own->color;
+    picture->flipX = own->flipX;
+    picture->flipY = own->flipY;
+    picture->sortingLayer = own->sortingLayer;
+    picture->sortingOrder = own->sortingOrder;
+    picture->SetEnabled(own->enabled());
+    own->SetEnabled(false);
+  }
+  sprite_ = picture;
+  picture_ = child;
+}
 engine::BoxCollider2D* Ball::boxCollider() const { return box_.get(); }
 engine::CircleCollider2D* Ball::circleCollider() const { return circle_.get(); }
 
@@ -130,6 +149,7 @@ void Ball::SetItemKind(ItemKindPtr kind) {
   if (itemKind_ && !itemKind_->onDestroyEffect.empty() && engine().HasTemplate(itemKind_->onDestroyEffect)) {
     engine().Instantiate(itemKind_->onDestroyEffect, transform().position());
   }
+  if (kind->itemType == ItemTypes::Cub) PictureOnChild();
   if (engine::SpriteRenderer* sr = sprite_.get()) {
     auto* renderer = engine().GetSystem<engine::Renderer>();
     if (renderer && !kind->sprite.empty()) sr->sprite = renderer->GetSprite(kind->sprite);
@@ -299,6 +319,8 @@ void Ball::TapCheck() {
     screen = input->mousePosition();
   }
   if (!consider) return;
+  // The press was the dialog's, or a dialog covers the board now.
+  if (!DrawLine::ReleaseMayShoot(engine())) return;
 
   engine::Camera* camera = MainCamera(engine());
   mainscript* s = Session();

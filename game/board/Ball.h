@@ -67,8 +67,6 @@ class Ball : public engine::Component {
   // The after-stick sequence (matching, power-ups, breakables) that the play code installs. Without
   // one, EndShotWithoutMatching runs instead.
   static std::function<void(Ball&)>& AfterStopBallHook();
-  // Told every value PopupScore adds to the score (the game board's praise listens). Unset: nobody.
-  static std::function<void(int)>& ScorePopped();
 
   // Kind ----------------------------------------------------------------------------------------
   const ItemKindPtr& itemKind() const { return itemKind_; }
@@ -124,11 +122,18 @@ class Ball : public engine::Component {
   // shells; disablePower lists powers that must not run; with flag, score replaces the ball's points.
   void destroy(bool destroyAnyway = false, std::vector<Powerups> disablePower = {},
                std::function<void()> callback = {}, bool flag = false, int score = 0);
-  // Adds value to the score and shows the floating score when the settings ask for it.
+  // Adds value to the score, hands it to PopupScoreHook and shows the floating score when the settings
+  // ask for it.
   void PopupScore(int value, engine::Vec3 pos);
+  // Called by PopupScore with every value it adds to the score, once the score holds it: popped balls,
+  // balls caught by a pot, the clearing effects, the win's bonus balls (0 for a ball that scores
+  // nothing). The game board display fills it to feed its praise (GameBoard::SetEffect). Unset: the
+  // score alone changes.
+  static std::function<void(int value)>& PopupScoreHook();
   // The ceiling search from this ball over L (shared by one pass); true when it hangs.
   bool checkNearestBall(std::vector<engine::Ref<Ball>>& L);
-  // Releases the ball to fall under gravity (once).
+  // Releases the ball to fall under gravity (once). It leaves its cell and loses its power: a falling
+  // ball fires nothing, caught by a pot or not.
   void StartFall();
   // After a win: the ball flies up towards a random point (k, 2) with its colliders off, is tagged
   // "Destroy" and 0.6 s later is destroyed for exactly score points (with flag).
@@ -165,7 +170,13 @@ class Ball : public engine::Component {
   bool destroyStarted = false;
   bool disableBasicExplosion = false;
 
+  // The ball's picture. A pet's lives on a child object (kPictureChild) that its idle wobble turns:
+  // the ball object itself never turns on the board, so its box, which the aim line and the flight
+  // both measure the touch against, stays the 0.65 square the grid gave it.
   engine::SpriteRenderer* sprite() const;
+  static constexpr const char* kPictureChild = "Picture";
+  // The object the picture is on: the child for a pet, else the ball's own object.
+  engine::GameObject& pictureObject() const;
   engine::BoxCollider2D* boxCollider() const;
   engine::CircleCollider2D* circleCollider() const;
 
@@ -249,8 +260,11 @@ class Ball : public engine::Component {
   // Snapped: the ball becomes a board ball.
   void BecomeBoardBall();
   void LeaveFlight();
+  // Moves the picture onto its own child object (once), for a pet's wobble.
+  void PictureOnChild();
 
   engine::Ref<engine::SpriteRenderer> sprite_;
+  engine::Ref<engine::GameObject> picture_;
   engine::Ref<engine::BoxCollider2D> box_;
   engine::Ref<engine::CircleCollider2D> circle_;
   ItemKindPtr itemKind_;

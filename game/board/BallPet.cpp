@@ -30,7 +30,8 @@ constexpr float kShadowAlpha = 0.32f;
 // The glint of a pet's bubble sits on the bubble's upper left, where the light falls.
 constexpr engine::Vec3 kGlintAt{-0.13f, 0.15f, 0};
 
-// A wobble rather than a bob: it leaves the ball's collider where the grid put it.
+// A wobble rather than a bob, played on the pet's picture (Ball::kPictureChild): the ball and its
+// collider stay where and as the grid put them.
 std::shared_ptr<const engine::AnimationClip> IdleClip() {
   static const std::shared_ptr<const engine::AnimationClip> clip = [] {
     engine::AnimationClip c;
@@ -215,8 +216,9 @@ engine::Routine Ball::PetIdle() {
       b->petIdle_ = {};
       co_return;
     }
-    engine::SpriteAnimator* animator = b->GetComponent<engine::SpriteAnimator>();
-    if (!animator) animator = b->gameObject().AddComponent<engine::SpriteAnimator>();
+    engine::GameObject& picture = b->pictureObject();
+    engine::SpriteAnimator* animator = picture.GetComponent<engine::SpriteAnimator>();
+    if (!animator) animator = picture.AddComponent<engine::SpriteAnimator>();
     if (!animator->HasClip("animal_idle")) animator->AddClip("animal_idle", IdleClip());
     animator->Play("animal_idle");
     co_await engine::Seconds(static_cast<float>(PetRandom().Range(0, kIdleWaitsBelow)));

@@ -241,9 +241,14 @@ engine::Color Ball::GetScoreColor() const {
   return engine::Color::Hex(0xFF0000);
 }
 
+std::function<void(int)>& Ball::PopupScoreHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
 void Ball::PopupScore(int value, engine::Vec3 pos) {
   mainscript::Score += value;
-  if (const auto& popped = ScorePopped()) popped(value);
+  if (const auto& hook = PopupScoreHook()) hook(value);
   if (!LevelEditorBase::THIS || !LevelEditorBase::THIS->showPopupScores) return;
   engine::GameObject* canvas = engine().Find("CanvasScore");
   engine::GameObject* popup = engine().CreateObject("popupScore", canvas);
@@ -332,6 +337,10 @@ void Ball::StartFall() {
   if (Square* cell = square.get()) {
     if (cell->Busy() == this) cell->SetBusy(nullptr);
   }
+  // A ball off the board fires nothing, whether a pot catches it or it falls past them all: its power
+  // would run around the cell it has left and clear balls the player never hit.
+  powerUp_ = Powerups::NONE;
+  square.Reset();
   if (isTarget && LevelData::GetTarget() == TargetType::Top && engine().HasTemplate("Prefabs/TargetStar")) {
     engine().Instantiate("Prefabs/TargetStar", transform().position());
   }
@@ -509,7 +518,7 @@ engine::Routine Ball::FlyToTarget() {
   if (itemKind_ && itemKind_->itemType == ItemTypes::Cub) {
     SpawnFreedAnimal(engine(), itemKind_->color, start);
     // The idle wobble would fight the flight's spin.
-    if (auto* animator = GetComponent<engine::SpriteAnimator>()) animator->Stop();
+    if (auto* animator = pictureObject().GetComponent<engine::SpriteAnimator>()) animator->Stop();
     if (engine::SpriteRenderer* pic = sprite()) {
       auto* renderer = engine().GetSystem<engine::Renderer>();
       if (cubGui) {

@@ -85,6 +85,18 @@ std::function<bool()>& DrawLine::BoardCovered() {
   return covered;
 }
 
+bool DrawLine::IsBoardCovered() {
+  const auto& covered = BoardCovered();
+  return covered && covered();
+}
+
+bool DrawLine::ReleaseMayShoot(const engine::Engine& engine) {
+  if (IsBoardCovered()) return false;
+  engine::GameObject* object = engine.Find("DrawLine");
+  const DrawLine* line = object ? object->GetComponent<DrawLine>() : nullptr;
+  return !line || !line->pressBeganCovered();
+}
+
 void DrawLine::Start() {
   shown_.fill(true);
   if (engine::GameObject* catapult = engine().Find("boxCatapult")) {
@@ -173,6 +185,7 @@ void DrawLine::Update() {
                                                       input->GetTouch(0).phase == engine::TouchPhase::Canceled);
   if (input->GetMouseButtonDown(0) || touchBegan) {
     draw = true;
+    pressCovered_ = IsBoardCovered();
     WakeDots(0);
     // A press where the last one was still places the dots it hid on release.
     lastMousePos = {std::nanf(""), 0, 0};
@@ -183,8 +196,9 @@ void DrawLine::Update() {
     HideAllPoints();
     return;
   }
-  const auto& covered = BoardCovered();
-  if (mainscript::StopControl || GameEvent::Status() != GameState::Playing || (covered && covered())) return;
+  // A press of the dialog's, or a dialog over the board now: the dots are neither placed nor hidden.
+  if (pressCovered_ || IsBoardCovered()) return;
+  if (mainscript::StopControl || GameEvent::Status() != GameState::Playing) return;
   Draw(waypoints, 0);
   mainscript* s = Session();
   Ball* launching = s ? s->lauchingBall.get() : nullptr;

@@ -22,6 +22,7 @@
 #include "game/board/LevelEnums.h"
 
 namespace engine {
+class Engine;
 class GameObject;
 class SpriteRenderer;
 }  // namespace engine
@@ -68,9 +69,24 @@ class DrawLine : public engine::Component {
   // every path: each pass starts from what the previous one left.
   static std::array<engine::Vec2, 3> waypoints;
 
-  // Whether a dialog covers the play field (the screen stack's top page holds more than one group);
-  // the screen stack installs it. Unset: nothing covers the board.
+  // Whether a dialog or a screen covers the play field (the screen stack's top page holds more than
+  // one group); the interface installs it from its screen stack. Unset: nothing covers the board.
+  // It is consulted, and must be cheap:
+  // - every frame while the board's own press is down, before any drawing pass: while it answers
+  //   true no dot is placed or hidden and no prediction (ballOnLine, touchTheBorder, collidingPoints,
+  //   reverseMesh) changes; dots already shown keep gliding between their last places;
+  // - on the frame a press begins: a press that began covered belongs to the dialog for its whole
+  //   length, even when the dialog closes before it ends: it draws and predicts nothing;
+  // - by the tap check when a press ends (ReleaseMayShoot): a press that began covered, or one that
+  //   ends while the board is covered, shoots nothing.
   static std::function<bool()>& BoardCovered();
+  // BoardCovered() installed and answering true.
+  static bool IsBoardCovered();
+  // Whether the press ending now may shoot: not while the board is covered, nor when the press began
+  // while it was (the game scene's aim line remembers how its press began).
+  static bool ReleaseMayShoot(const engine::Engine& engine);
+  // The press now down (or the last one) began while the board was covered.
+  bool pressBeganCovered() const { return pressCovered_; }
 
   // One drawing pass of path num.
   void Draw(std::array<engine::Vec2, 3>& waypoints_, int num);
@@ -124,6 +140,7 @@ class DrawLine : public engine::Component {
   void UsePictures(ItemColor color);
 
   bool setUp_ = false;
+  bool pressCovered_ = false;
   ItemColor pictureColor_ = ItemColor::NONE;
   bool coloredPicture_ = false;
   // Paths with dots shown since they were last hidden.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ constexpr std::string_view kWhitespace = " \t\r\n\v\f";
 // A level whose grid holds no fixed colour gets yellow, red and draws the rest from these.
 constexpr std::array<ItemColor, 3> kDrawnColors = {ItemColor::BLUE, ItemColor::GREEN, ItemColor::VIOLET};
 constexpr int kMaxDrawnColorLimit = 5;
+constexpr const char* kEmptyFile = "the level file is empty";
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(kWhitespace);
@@ -35,14 +37,19 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A decimal integer, optionally signed, with white space around it.
-std::optional<int> ParseNumber(std::string_view text) {
+// A decimal integer, optionally signed, with white space around it. With saturate, one too large for
+// an int reads as the int nearest to it (the caller clamps it into its field's range anyway).
+std::optional<int> ParseNumber(std::string_view text, bool saturate = false) {
   text = Trim(text);
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range && saturate) {
+    return text.starts_with('-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  if (ec != std::errc()) return std::nullopt;
   return value;
 }
 
@@ -116,8 +123,10 @@ const KeywordRule* Classify(std::string_view line) {
   return nullptr;
 }
 
-// Reads the numbers of a keyword line into values, or gives the reason it cannot.
-std::optional<std::string> ReadKeywordValues(std::string_view line, const KeywordRule& rule, std::vector<int>& values) {
+// Reads the numbers of a keyword line into values (and their text into texts), or gives the reason
+// it cannot.
+std::optional<std::string> ReadKeywordValues(std::string_view line, const KeywordRule& rule, std::vector<int>& values,
+                                             std::vector<std::string>* texts = nullptr) {
   const std::string value = KeywordValue(line, rule.word);
   std::vector<std::string_view> pieces;
   if (rule.values == 1) {
@@ -130,14 +139,27 @@ std::optional<std::string> ReadKeywordValues(std::string_view line, const Keywor
            std::to_string(pieces.size());
   }
   values.clear();
+  if (texts) texts->clear();
   // Pieces beyond those the keyword takes are ignored.
   for (int i = 0; i < rule.values; ++i) {
     const std::string_view piece = pieces[static_cast<std::size_t>(i)];
-    const std::optional<int> number = ParseNumber(piece);
+    const std::optional<int> number = ParseNumber(piece, true);
     if (!number) return "bad number \"" + std::string(Trim(piece)) + "\" in " + std::string(rule.word);
     values.push_back(*number);
+    if (texts) texts->emplace_back(Trim(piece));
   }
   return std::nullopt;
+}
+
+// The value clamped into lo ... hi; a value outside is logged as a warning naming the file and line.
+int ReadInto(int value, std::string_view text, int lo, int hi, std::string_view what, std::string_view source,
+             int line) {
+  if (value >= lo && value <= hi) return value;
+  const int read = std::clamp(value, lo, hi);
+  engine::Log::Warning("[LevelData] " + std::string(source) + " line " + std::to_string(line) + ": " +
+                       std::string(what) + " " + std::string(text) + " is outside " + std::to_string(lo) + " ... " +
+                       std::to_string(hi) + ", read as " + std::to_string(read));
+  return read;
 }
 
 LoadResult Refuse(std::string_view source, int line, std::string reason) {
@@ -261,9 +283,11 @@ std::vector<ItemColor> LevelData::PetColorsOnLevel(int levelNumber) {
 }
 
 LoadResult LevelData::ParseModes(std::string_view text, std::string_view source) {
+  const std::vector<Line> lines = CutLines(text);
+  if (lines.empty()) return Refuse(source, 0, kEmptyFile);
   colorsDict.clear();
   std::vector<int> values;
-  for (const Line& line : CutLines(text)) {
+  for (const Line& line : lines) {
     const KeywordRule* rule = Classify(line.text);
     if (rule == nullptr || rule->keyword != Keyword::Mode) continue;
     if (auto fault = ReadKeywordValues(line.text, *rule, values)) return Refuse(source, line.number, *fault);
@@ -278,6 +302,9 @@ LoadResult LevelData::ParseFull(std::string_view text, engine::Random& random, s
   const LevelEditorBase* editor = LevelEditorBase::THIS;
   if (editor == nullptr) return Refuse(source, 0, "no item table is loaded");
   const int itemCount = static_cast<int>(editor->items.size());
+  const std::vector<Line> lines = CutLines(text);
+  // Nothing to build a board from; reading it would keep the previous level's numbers on an empty map.
+  if (lines.empty()) return Refuse(source, 0, kEmptyFile);
 
   map.fill(0);
   colorsDict.clear();
@@ -287,10 +314,16 @@ LoadResult LevelData::ParseFull(std::string_view text, engine::Random& random, s
   bool sizeRead = false;
   int colorLimitLine = 0;
   std::vector<int> values;
+  std::vector<std::string> texts;
 
-  for (const Line& line : CutLines(text)) {
+  for (const Line& line : lines) {
     if (const KeywordRule* rule = Classify(line.text)) {
-      if (auto fault = ReadKeywordValues(line.text, *rule, values)) return Refuse(source, line.number, *fault);
+      if (auto fault = ReadKeywordValues(line.text, *rule, values, &texts)) {
+        return Refuse(source, line.number, *fault);
+      }
+      auto in = [&](std::size_t i, int lo, int hi, std::string_view what) {
+        return ReadInto(values[i], texts[i], lo, hi, what, source, line.number);
+      };
       switch (rule->keyword) {
         case Keyword::Mode: {
           const std::optional<TargetType> type = TargetTypeFromValue(values[0]);
@@ -311,19 +344,20 @@ LoadResult LevelData::ParseFull(std::string_view text, engine::Random& random, s
           sizeRead = true;
           break;
         case Keyword::Limit:
-          StoreLimit(static_cast<float>(values[1]));
+          // The limit kind (always moves) is ignored.
+          StoreLimit(static_cast<float>(in(1, 0, kMaxMoves, "LIMIT moves")));
           break;
         case Keyword::ColorLimit:
-          colors = values[0];
+          colors = in(0, 0, kMaxColorLimit, "COLOR LIMIT");
           colorLimitLine = line.number;
           break;
         case Keyword::Stars:
-          star1 = values[0];
-          star2 = values[1];
-          star3 = values[2];
+          star1 = in(0, 0, kMaxStarScore, "STARS one star");
+          star2 = in(1, 0, kMaxStarScore, "STARS two stars");
+          star3 = in(2, 0, kMaxStarScore, "STARS three stars");
           break;
         case Keyword::Powerups:
-          for (std::size_t i = 0; i < powerups.size(); ++i) powerups[i] = values[i];
+          for (std::size_t i = 0; i < powerups.size(); ++i) powerups[i] = in(i, 0, kMaxPowerupValue, "POWERUPS");
           break;
       }
       continue;

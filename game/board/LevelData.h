@@ -4,9 +4,11 @@
 // overwrites it. The board builds its balls from map, the session reads the moves, stars and target.
 //
 // Loads are all or nothing: a file is parsed into a fresh copy of the store and swapped in only when
-// every line was understood. A refused file (missing, a bad number, a short keyword line, a code outside
-// the item table, a row the store cannot hold) is logged as an error naming the file and the line, is
-// returned as a failed LoadResult, and leaves the store exactly as it was.
+// every line was understood. A refused file (missing, empty, a bad number, a short keyword line, an
+// unknown mode, a code outside the item table, a size or a row the store cannot hold) is logged as an
+// error naming the file and the line, is returned as a failed LoadResult, and leaves the store exactly
+// as it was. Numbers of the keyword lines outside their field's range (moves, star thresholds, colour
+// limit, power-up values) are clamped into it as they are read, with a warning.
 //
 // Single-threaded: the store is only touched from the game's main thread.
 
@@ -36,6 +38,13 @@ class LevelData {
   static constexpr int kMapSize = kColumns * kRows;
   // Longest level file accepted; real ones are a few kilobytes.
   static constexpr std::size_t kMaxLevelBytes = 64 * 1024;
+  // The ranges a level file's numbers are read into; one outside is clamped into its range as it is
+  // read, with a warning naming the file and the line (assets/Levels/README.md lists them all).
+  static constexpr int kMaxMoves = 999;
+  // A threshold times 100 still fits an int: the star markers are placed in percent of three stars.
+  static constexpr int kMaxStarScore = 9'999'999;
+  static constexpr int kMaxColorLimit = 6;  // the six ball colours
+  static constexpr int kMaxPowerupValue = 99;
 
   // Invoked with the declared (rows, columns) once a level has loaded.
   using Callback = std::function<void(int rows, int columns)>;

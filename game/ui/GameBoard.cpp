@@ -173,7 +173,7 @@ void GameBoard::OnDestroy() {
 void GameBoard::ConnectBoard() {
   // The hooks hold a handle, so a display freed without closing can never be reached through them.
   engine::Ref<GameBoard> self = this;
-  Ball::ScorePopped() = [self](int value) {
+  Ball::PopupScoreHook() = [self](int value) {
     GameBoard* board = self.get();
     if (board && board->gameObject().activeInHierarchy()) board->SetEffect(value);
   };
@@ -186,7 +186,7 @@ void GameBoard::ConnectBoard() {
 
 void GameBoard::DisconnectBoard() {
   if (connected_ != this) return;
-  Ball::ScorePopped() = {};
+  Ball::PopupScoreHook() = {};
   DrawLine::BoardCovered() = {};
   connected_ = nullptr;
 }

@@ -3,7 +3,7 @@
 // score, the rescued pets, the moves left, the praise banner; and the level-start banner.
 //
 // While it is shown, the display is the board's link to the screens: every score a ball pops feeds
-// its praise (Ball::ScorePopped), and the aim line rests while a screen is open over it
+// its praise (Ball::PopupScoreHook), and the aim line rests while a screen is open over it
 // (DrawLine::BoardCovered). Both hooks are set when it is shown and cleared when it closes or goes.
 
 #include <memory>

@@ -152,6 +152,52 @@ TEST_F(AimLine, WhileADialogCoversTheBoardNothingIsPlacedAgain) {
   EXPECT_TRUE(session().touchTheBorder[0]);
 }
 
+// A press that began under a dialog belongs to the dialog, even when the dialog closes before the
+// finger lifts (its button was pressed): the board draws nothing for it, predicts nothing, shoots nothing.
+TEST_F(AimLine, APressThatBeganUnderADialogDrawsPredictsAndShootsNothing) {
+  for (bool touches : {false, true}) {
+    SCOPED_TRACE(touches ? "touches" : "mouse");
+    SetBoardUsesTouches(touches);
+    Ball* ball = board().catapultBall();
+    ASSERT_NE(ball, nullptr);
+    session().ballOnLine[0].Reset();
+    session().reverseMesh[0].Reset();
+    const float moves = LevelData::LimitAmount();
+    int consulted = 0;
+    bool covered = true;
+    DrawLine::BoardCovered() = [&] {
+      ++consulted;
+      return covered;
+    };
+    board().Aim({0.3f, 2}, 3);
+    EXPECT_GT(consulted, 0);
+    EXPECT_EQ(ShownDots(line().pointers[0]), 0);
+    EXPECT_FALSE(session().ballOnLine[0]);
+    EXPECT_FALSE(session().reverseMesh[0]);
+    covered = false;
+    board().host().PointerMove(board().Screen({0.2f, 2}));
+    board().host().Step(2);
+    EXPECT_EQ(ShownDots(line().pointers[0]), 0);
+    EXPECT_FALSE(session().ballOnLine[0]);
+    board().Release({0.2f, 2});
+    EXPECT_FALSE(ball->launched);
+    EXPECT_EQ(LevelData::LimitAmount(), moves);
+    // The next press is the board's again.
+    board().Aim({0.3f, 2}, 2);
+    EXPECT_GT(ShownDots(line().pointers[0]), 0);
+    EXPECT_TRUE(session().ballOnLine[0]);
+    // Released while a dialog covers the board: nothing fires either.
+    covered = true;
+    board().Release({0.3f, 2});
+    EXPECT_FALSE(ball->launched);
+    DrawLine::BoardCovered() = {};
+  }
+  SetBoardUsesTouches(false);
+  Ball* ball = board().catapultBall();
+  EXPECT_NE(board().Shoot({0.3f, 2}), nullptr);
+  EXPECT_TRUE(ball->launched);
+}
+
 TEST_F(AimLine, AimingAllocatesNoDots) {
   board().Aim({0, 2}, 1);
   const std::size_t objects = board().engine().objectCount();

@@ -10,16 +10,12 @@
 #include "engine/core/Random.h"
 #include "tests/game/board/GameBoardKit.h"
 
-#ifndef FIZZ_STRESS_SHOTS
-#define FIZZ_STRESS_SHOTS 1000
-#endif
-
 namespace {
 
 using boardtest::GameBoard;
 using engine::Vec2;
 
-constexpr int kShots = FIZZ_STRESS_SHOTS;
+constexpr int kShots = 1000;
 // Nothing pops, so the board grows towards the launcher; below this a fresh board is opened (the
 // game would scroll the board up).
 constexpr float kLowestAllowed = -2.0f;

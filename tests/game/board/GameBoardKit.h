@@ -48,6 +48,7 @@ inline void ResetBoardState() {
   mainscript::colorsDict.clear();
   Square::waitForAnim = false;
   Ball::AfterStopBallHook() = {};
+  Ball::PopupScoreHook() = {};
   SetBoardUsesTouches(false);
   creatorBall::requestedLevel.reset();
   DrawLine::BoardCovered() = {};

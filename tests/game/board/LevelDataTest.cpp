@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +262,79 @@ TEST_F(LevelDataTest, LimitAmountNeverGoesBelowZero) {
   EXPECT_EQ(LevelData::LimitAmount(), 0);
 }
 
+// Every number a file gives is read into its field's range (assets/Levels/README.md), with a warning
+// naming the file and the line; what the game then shows and compares is never a wrapped value.
+TEST_F(LevelDataTest, NumbersAreClampedIntoTheirFieldsRangeAsTheyAreRead) {
+  struct Case {
+    const char* line;
+    int moves;
+    std::array<int, 3> stars;
+    int colours;
+    std::array<int, 4> powerups;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"LIMIT 0/2147483647", 999, {1, 2, 3}, 3, {0, 0, 0, 0}, true},
+      {"LIMIT 0/-2147483648", 0, {1, 2, 3}, 3, {0, 0, 0, 0}, true},
+      {"LIMIT 0/99999999999", 999, {1, 2, 3}, 3, {0, 0, 0, 0}, true},
+      {"LIMIT 0/-99999999999", 0, {1, 2, 3}, 3, {0, 0, 0, 0}, true},
+      {"LIMIT 0/1000", 999, {1, 2, 3}, 3, {0, 0, 0, 0}, true},
+      {"LIMIT 0/999", 999, {1, 2, 3}, 3, {0, 0, 0, 0}, false},
+      {"LIMIT 0/0", 0, {1, 2, 3}, 3, {0, 0, 0, 0}, false},
+      {"LIMIT 99999999999/30", 30, {1, 2, 3}, 3, {0, 0, 0, 0}, false},  // the kind is ignored
+      {"STARS 2147483647/-1/10000000", 25, {9999999, 0, 9999999}, 3, {0, 0, 0, 0}, true},
+      {"STARS 9999999/0/5", 25, {9999999, 0, 5}, 3, {0, 0, 0, 0}, false},
+      {"COLOR LIMIT -2147483648", 25, {1, 2, 3}, 0, {0, 0, 0, 0}, true},
+      {"COLOR LIMIT 2147483647", 25, {1, 2, 3}, 6, {0, 0, 0, 0}, true},
+      {"COLOR LIMIT 6", 25, {1, 2, 3}, 6, {0, 0, 0, 0}, false},
+      {"POWERUPS -1/100/5/2147483647", 25, {1, 2, 3}, 3, {0, 99, 5, 99}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LevelData::Current() = LevelData{};
+    engine::LogCapture log;
+    // Line 7 is the case's; the grid has fixed colours, so any colour limit can be met.
+    const std::string text = Lines({"MODE 2", "SIZE 11/1", "LIMIT 0/25", "COLOR LIMIT 3", "STARS 1/2/3",
+                                    "POWERUPS 0/0/0/0", c.line, "1 2 7"});
+    const LoadResult result = Parse(text);
+    ASSERT_TRUE(result.ok()) << result.Message();
+    const LevelData& level = LevelData::Current();
+    EXPECT_EQ(LevelData::LimitAmount(), static_cast<float>(c.moves));
+    EXPECT_EQ(static_cast<int>(LevelData::LimitAmount()), c.moves);
+    EXPECT_EQ((std::array<int, 3>{level.star1, level.star2, level.star3}), c.stars);
+    EXPECT_EQ(level.colors, c.colours);
+    EXPECT_EQ(level.powerups, c.powerups);
+    EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "Levels/7 line 7: "), c.warned);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+  }
+}
+
+TEST_F(LevelDataTest, AColourLimitClampedAboveWhatCanBeDrawnIsStillRefused) {
+  engine::LogCapture log;
+  const LoadResult result = Parse(Lines({"MODE 2", "SIZE 11/1", "COLOR LIMIT 2147483647", "13 13"}));
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.line(), 3);
+  EXPECT_NE(result.reason().find("COLOR LIMIT 6 is above 5"), std::string::npos) << result.reason();
+}
+
+// A text with no line at all is no level: the full and the light parse refuse it and keep the store.
+TEST_F(LevelDataTest, AnEmptyTextIsRefused) {
+  for (const std::string& text : {std::string(), std::string("\n\n\r\n"), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_TRUE(Parse(kLevel).ok());
+    const LevelData before = LevelData::Current();
+    engine::LogCapture log;
+    const LoadResult full = Parse(text);
+    EXPECT_FALSE(full.ok());
+    EXPECT_EQ(full.Message(), "Levels/7: the level file is empty");
+    const LoadResult light = LevelData::ProcesDataFromString(text, "Levels/7");
+    EXPECT_EQ(light.Message(), "Levels/7: the level file is empty");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[LevelData] Levels/7: the level file is empty"));
+    EXPECT_TRUE(LevelData::Current() == before);
+  }
+}
+
 TEST_F(LevelDataTest, KeywordsAFileLacksKeepThePreviousLevelsValuesButTheMapIsCleared) {
   ASSERT_TRUE(Parse(kLevel).ok());
   ASSERT_TRUE(Parse(Lines({"MODE 2", "SIZE 11/1", "0 0 7"})).ok());
@@ -396,6 +472,31 @@ TEST_F(LevelFilesTest, MissingOrRefusedLevelNumbersLoadNothing) {
     EXPECT_EQ(LevelData::GetTargetOnLevel(number), std::nullopt);
     EXPECT_TRUE(LevelData::Current() == LevelData{});
   }
+}
+
+// A 0-byte level file is refused by every load, like any other broken file.
+TEST_F(LevelFilesTest, AnEmptyFileIsRefusedByEveryLoad) {
+  const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "fizz_empty_level";
+  std::filesystem::create_directories(root / "Levels");
+  { std::ofstream(root / "Levels" / "5", std::ios::binary | std::ios::trunc); }
+  ASSERT_EQ(std::filesystem::file_size(root / "Levels" / "5"), 0u);
+  engine::Random rng(5);
+  ASSERT_TRUE(LevelData::LoadDataFromLocal(1, rng).ok());
+  const LevelData before = LevelData::Current();
+  LevelData::SetResourceRoot(root);
+  engine::LogCapture log;
+  EXPECT_EQ(LevelData::LoadDataFromLocal(5, rng).Message(), "Levels/5: the level file is empty");
+  EXPECT_EQ(LevelData::LoadLevel(5).Message(), "Levels/5: the level file is empty");
+  EXPECT_EQ(LevelData::GetTargetOnLevel(5), std::nullopt);
+  std::vector<std::pair<int, int>> calls;
+  LevelData::SessionLink link;
+  link.progressLevel = [] { return 5; };
+  LevelData::SetSessionLink(link);
+  EXPECT_FALSE(LevelData::LoadLevel([&calls](int rows, int columns) { calls.emplace_back(rows, columns); }, rng).ok());
+  EXPECT_TRUE(calls.empty());  // no board
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[LevelData] Levels/5: the level file is empty"));
+  EXPECT_TRUE(LevelData::Current() == before);
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(LevelFilesTest, PetColoursComeInGridOrderAndLeaveTheStoreAlone) {

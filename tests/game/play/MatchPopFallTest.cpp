@@ -24,6 +24,24 @@ TEST_F(PlayBoard, ThreeOfAColourScoreTwentyThirtyForty) {
   EXPECT_NE(At(0, 0), nullptr);                  // the lone blue is not part of the group
 }
 
+// The game board's praise is fed from PopupScoreHook: every value scored reaches it, in order, with
+// the score already holding it.
+TEST_F(PlayBoard, EveryScoredValueReachesThePopupScoreHook) {
+  OpenReady(1);
+  std::vector<int> values;
+  std::vector<int> scores;
+  Ball::PopupScoreHook() = [&](int value) {
+    values.push_back(value);
+    scores.push_back(mainscript::Score);
+  };
+  Load(ItemColor::BLUE);
+  ShootAt(1, 4);
+  ASSERT_TRUE(Settle());
+  Ball::PopupScoreHook() = {};
+  EXPECT_EQ(values, (std::vector<int>{20, 30, 40}));
+  EXPECT_EQ(scores, (std::vector<int>{20, 50, 90}));
+}
+
 TEST_F(PlayBoard, APairPopsNothingAndResetsTheCombo) {
   OpenReady(1);
   board().session().SetComboCount(4);

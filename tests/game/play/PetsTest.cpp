@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/effects/SpriteAnimator.h"
 #include "engine/render/SpriteRenderer.h"
@@ -19,10 +22,55 @@ using playtest::PlayBoard;
 
 TEST_F(PlayBoard, PetsIdleInTheirBallsAndPlainBallsDoNot) {
   OpenReady(11);
-  auto* petAnimator = At(0, 0)->GetComponent<engine::SpriteAnimator>();
+  auto* petAnimator = At(0, 0)->gameObject().GetComponentInChildren<engine::SpriteAnimator>();
   ASSERT_NE(petAnimator, nullptr);
   EXPECT_EQ(petAnimator->currentClip(), "animal_idle");
-  EXPECT_EQ(At(0, 4)->GetComponent<engine::SpriteAnimator>(), nullptr);
+  EXPECT_EQ(At(0, 4)->gameObject().GetComponentInChildren<engine::SpriteAnimator>(), nullptr);
+}
+
+// The aim line and the flight decide where a shot rests from the target ball's box; a pet that turned
+// with its wobble would move that box between the aim and the touch. Only the picture turns.
+TEST_F(PlayBoard, APetsWobbleTurnsItsPictureNeverItsBallOrCollider) {
+  OpenReady(11);
+  Ball* pet = At(0, 0);
+  ASSERT_NE(pet, nullptr);
+  engine::SpriteAnimator* wobble = nullptr;
+  for (auto* animator : pet->gameObject().GetComponentsInChildren<engine::SpriteAnimator>(true)) {
+    if (animator->HasClip("animal_idle")) wobble = animator;
+  }
+  ASSERT_NE(wobble, nullptr);
+  EXPECT_EQ(wobble->gameObject().GetComponent<engine::SpriteRenderer>(), pet->sprite()) << "it turns the picture";
+  const engine::Rect still = pet->boxCollider()->bounds();
+  EXPECT_NEAR(still.w, Ball::kBoardBox, 1e-4f);
+  creatorBall* builder = board().builder();
+  // A shot from below and to the right that grazes the pet's lower right corner.
+  const engine::Vec2 centre = pet->transform().position().xy();
+  const engine::Vec2 from = centre + engine::Vec2{1.2f, -3};
+  const engine::Vec2 dir = (centre + engine::Vec2{0.5f, -0.1f} - from).Normalized();
+  const std::optional<engine::Vec2> touch = builder->ContactPoint(*pet, from, dir, 5);
+  ASSERT_TRUE(touch.has_value());
+  Square* landing = builder->LandingSquare(*pet, *touch);
+
+  wobble->Play("animal_idle");
+  float turned = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    board().host().Step();
+    SCOPED_TRACE(frame);
+    turned = std::max(turned, std::abs(wobble->transform().localRotation()));
+    EXPECT_EQ(pet->transform().rotation(), 0.0f);
+    const engine::Rect now = pet->boxCollider()->bounds();
+    EXPECT_NEAR(now.x, still.x, 1e-5f);
+    EXPECT_NEAR(now.y, still.y, 1e-5f);
+    EXPECT_NEAR(now.w, still.w, 1e-5f);
+    EXPECT_NEAR(now.h, still.h, 1e-5f);
+    const std::optional<engine::Vec2> again = builder->ContactPoint(*pet, from, dir, 5);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NEAR(again->x, touch->x, 1e-5f);
+    EXPECT_NEAR(again->y, touch->y, 1e-5f);
+    EXPECT_EQ(builder->LandingSquare(*pet, *again), landing);
+  }
+  // The wobble still shows.
+  EXPECT_GT(turned, 4.0f);
 }
 
 TEST_F(PlayBoard, APetsBubbleGlintsAfterEachWaitOfUpToNineteenSeconds) {

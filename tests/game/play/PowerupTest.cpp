@@ -5,7 +5,9 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/game/play/PlayKit.h"
 
@@ -81,6 +83,51 @@ TEST_P(Powers, ClearExactlyTheirCells) {
 INSTANTIATE_TEST_SUITE_P(Play, Powers,
                          ::testing::Values(PowerCase{"fire", Powerups::FIRE}, PowerCase{"triple", Powerups::TRIPLE},
                                            PowerCase{"grow", Powerups::GROW}, PowerCase{"water", Powerups::WATER}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A power ball cut off from the ceiling falls; one that misses every pot is removed below the world.
+// It fires nothing there: not at the cell it hung in, whose neighbours the player never hit.
+class FallenPowers : public PlayBoard, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(FallenPowers, APowerBallThatFallsPastThePotsClearsNothing) {
+  const PowerCase& c = GetParam();
+  OpenReady(14);
+  engine::Ref<Ball> power = At(1, 5);
+  ASSERT_TRUE(power);
+  power->SetPower(c.power);
+  ASSERT_EQ(power->itemKind()->powerUp, c.power);
+  // What the power would clear from (1, 5): FIRE reaches (0, 7), WATER sweeps row 1 to (1, 10).
+  const std::vector<engine::Ref<Ball>> witnesses = {At(0, 7), At(0, 8), At(1, 10), At(0, 10)};
+  for (const auto& w : witnesses) ASSERT_TRUE(w);
+  // The pots are out of the way: the ball falls past where they stand.
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* pot = board().engine().Find("Pot" + std::to_string(i));
+    ASSERT_NE(pot, nullptr);
+    pot->SetActive(false);
+  }
+  Load(ItemColor::BLUE);
+  // Beside the blue pair, not touching the power ball: the pair pops with the shot.
+  ShootAt(0, 3);
+  bool fell = false;
+  ASSERT_TRUE(board().host().RunUntil(
+      [&] {
+        if (power && power->falling) fell = true;
+        return !power && Settled();
+      },
+      10));
+  EXPECT_TRUE(fell) << "the power ball was cut off and fell";
+  EXPECT_EQ(At(0, 4), nullptr);
+  EXPECT_EQ(At(0, 5), nullptr);
+  const char* places[] = {"(0, 7)", "(0, 8)", "(1, 10)", "(0, 10)"};
+  for (std::size_t i = 0; i < witnesses.size(); ++i) {
+    EXPECT_TRUE(witnesses[i] && !witnesses[i]->Destroyed()) << c.name << ": the ball at " << places[i] << " is gone";
+  }
+  // The three blues and nothing else.
+  EXPECT_EQ(mainscript::Score, 20 + 30 + 40) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, FallenPowers,
+                         ::testing::Values(PowerCase{"fire", Powerups::FIRE}, PowerCase{"water", Powerups::WATER}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,7 +60,7 @@ class LevelTest : public UiTest {
     mainscript::StopControl = false;
     Square::waitForAnim = false;
     creatorBall::requestedLevel.reset();
-    Ball::ScorePopped() = {};
+    Ball::PopupScoreHook() = {};
     DrawLine::BoardCovered() = {};
   }
 
@@ -216,10 +216,10 @@ TEST_F(LevelTest, TheBoardsHooksLeadToTheShownDisplayAndAreClearedWhenItGoes) {
   DataDir data;
   GameRun run({.data = &data});
   ASSERT_TRUE(BootToMap(run));
-  EXPECT_FALSE(Ball::ScorePopped());
+  EXPECT_FALSE(Ball::PopupScoreHook());
   EXPECT_FALSE(DrawLine::BoardCovered());
   ASSERT_TRUE(EnterLevel(run));
-  ASSERT_TRUE(Ball::ScorePopped());
+  ASSERT_TRUE(Ball::PopupScoreHook());
   ASSERT_TRUE(DrawLine::BoardCovered());
   EXPECT_FALSE(DrawLine::BoardCovered()());
   MenuPause::show();
@@ -232,7 +232,7 @@ TEST_F(LevelTest, TheBoardsHooksLeadToTheShownDisplayAndAreClearedWhenItGoes) {
       [&] { return run.engine().activeSceneName() == "Empty" && GameRun::Top<LevelBoard>() && ModLoad::Ins->Empty(); },
       3));
   EXPECT_EQ(GameBoard::Ins, nullptr);
-  EXPECT_FALSE(Ball::ScorePopped());
+  EXPECT_FALSE(Ball::PopupScoreHook());
   EXPECT_FALSE(DrawLine::BoardCovered());
 }
 
