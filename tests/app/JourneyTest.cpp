@@ -12,6 +12,7 @@
 #include "engine/canvas/UISystem.h"
 #include "engine/testing/TestHost.h"
 #include "game/board/Ball.h"
+#include "game/board/DrawLine.h"
 #include "game/board/GameScene.h"
 #include "game/board/LevelData.h"
 #include "game/board/Square.h"
@@ -87,7 +88,10 @@ bool ReadyToShoot(engine::TestHost& host) {
   return host.RunUntil(
       [&] {
         Ball* b = CatapultBall(host.engine());
-        return b && b->newBall && GameEvent::Status() == GameState::Playing && !creatorBall::Instance->levelMoving;
+        // The level-start banner covers the board for its first moments: nothing is aimed or shot under it.
+        const auto& covered = DrawLine::BoardCovered();
+        return b && b->newBall && GameEvent::Status() == GameState::Playing && !creatorBall::Instance->levelMoving &&
+               !(covered && covered());
       },
       8);
 }
