@@ -269,7 +269,7 @@ TEST(JTokenTest, CreateConvertsScalarsOptionalsTokensAndSequences) {
       {JToken::Create(std::int64_t{5}), "JLong", "5"},
       {JToken::Create(std::uint64_t{5}), "JLong", "5"},
       {JToken::Create(5.0f), "JFloat", "5.0"},
-      {JToken::Create(5.0), "JDouble", "5.0"},
+      {JToken::Create(5.0), "JDouble", "5.000000000"},
       {JToken::Create("text"), "JString", "\"text\""},
       {JToken::Create(std::string_view("view")), "JString", "\"view\""},
       {JToken::Create(nullText), "JNull", "null"},
