@@ -377,6 +377,26 @@ TEST_F(ProgressTest, TheEconomyEntryPointsChangeTheWalletAndSave) {
   EXPECT_EQ((*(*SavedGame(dirs_))["Stamina"])["Value"]->AsInt(), 7);
 }
 
+TEST_F(ProgressTest, TheWalletSaturatesAtTheEndsOfItsRange) {
+  WriteFile(dirs_.save(), R"({"Game":{"IsNewPlayer":false,"Gems":2147483648}})");
+  Session session(dirs_);
+  ASSERT_TRUE(session.Boot());
+  GameModule* game = Client::Ins->Game;
+  EXPECT_EQ(game->Gems, 2147483647);
+  InitScript::AddGems(10);
+  EXPECT_EQ(game->Gems, 2147483647);
+  InitScript::SpendGems(-10);
+  EXPECT_EQ(game->Gems, 2147483647);
+  game->Gems = -2147483647 - 1;
+  InitScript::SpendGems(25);
+  EXPECT_EQ(game->Gems, -2147483647 - 1);
+  InitScript::AddGems(-1);
+  EXPECT_EQ(game->Gems, -2147483647 - 1);
+  InitScript::AddGems(100);
+  EXPECT_EQ(game->Gems, -2147483548);
+  EXPECT_EQ((*SavedGame(dirs_))["Gems"]->AsInt(), -2147483548);
+}
+
 TEST_F(ProgressTest, TheFirstInitScriptPreparesSettingsAndVolumesOnce) {
   Session session(dirs_);
   session.platform().paths().SetResourcesDir(SourceDir() / "assets");
