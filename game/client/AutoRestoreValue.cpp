@@ -53,9 +53,8 @@ void AutoRestoreValue::Init(const JObjectPtr& json, std::string_view where) {
   const int value = entry.Int("Value", maxValue_, 0);
   const std::int64_t restoreStart = entry.Long("RestoreStart", 0);
   if (value < maxValue_ && restoreStart > Now()) {
-    engine::Log::Warning("[SaveData]The save entry \"" + std::string(where) +
-                         "\" started refilling in the future (" + std::to_string(restoreStart) +
-                         ", the clock moved back?); it refills from now");
+    engine::Log::Warning("[SaveData]The save entry \"" + std::string(where) + "\" started refilling in the future (" +
+                         std::to_string(restoreStart) + ", the clock moved back?); it refills from now");
   }
   SetValue(value, restoreStart);
 }
@@ -111,7 +110,7 @@ void AutoRestoreValue::Settle(std::int64_t now) const {
   const std::optional<std::int64_t> seen = seen_;
   seen_ = now;
   if (restoreStart_ == 0) return;
-  if (seen && now < *seen && *seen > restoreStart_ && restoreTime_ > 0) {
+  if (seen && now<*seen&& * seen> restoreStart_ && restoreTime_ > 0) {
     // The clock went back: keep the units earned by the latest time seen and the progress toward the
     // next one, as if the clock had stood still.
     const Wide elapsed = Sub(*seen, restoreStart_);

@@ -58,8 +58,8 @@ std::int64_t SaveEntry::Long(std::string_view key, std::int64_t def, std::int64_
   const std::int64_t clamped = std::clamp(*wide, min, max);
   // A number beyond the long range reads as the long's bound already.
   const bool exactLong = std::dynamic_pointer_cast<JLong>(value) || std::dynamic_pointer_cast<JInt>(value);
-  const bool saturated =
-      !exactLong && (*wide == std::numeric_limits<std::int64_t>::max() || *wide == std::numeric_limits<std::int64_t>::min());
+  const bool saturated = !exactLong && (*wide == std::numeric_limits<std::int64_t>::max() ||
+                                        *wide == std::numeric_limits<std::int64_t>::min());
   const bool outside = clamped != *wide || saturated;
   if (outside) ReportBad(key, value, "out of range, it reads as " + std::to_string(clamped));
   return clamped;

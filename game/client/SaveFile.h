@@ -4,7 +4,8 @@
 //
 // Every write replaces the file atomically (CacheFile), so a crash leaves the previous document. The copy
 // guards against a file damaged by anything else (a cut copy, a bad disk, an edit): start-up keeps a
-// damaged file aside and goes on from the copy, so the player loses no progress.
+// damaged file aside and goes on from the copy, so the player loses no progress. It also holds the
+// progress while "SaveData" cannot be written (a directory in its place).
 
 #include <optional>
 #include <string>

@@ -39,8 +39,8 @@ void RequestSave() { Client::EventOnSaveData.Trigger(); }
 
 // A balance read from the save may sit at the end of the int range: it stays there rather than wrap.
 int SaturatedSum(int gems, long long change) {
-  return static_cast<int>(std::clamp<long long>(gems + change, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(gems + change, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

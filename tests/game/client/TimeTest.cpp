@@ -182,7 +182,7 @@ TEST_F(LivesTest, AnUnusableStoredMemberTakesItsDefaultAndTheOtherIsKept) {
     bool restoring;
   };
   const Case cases[] = {
-      {R"({"Value":2})", 2, true},                       // refills from now
+      {R"({"Value":2})", 2, true},                        // refills from now
       {R"({"Value":"two","RestoreStart":0})", 5, false},  // full
       {R"({"RestoreStart":12})", 5, false},
       {"{}", 5, false},

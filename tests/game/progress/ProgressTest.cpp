@@ -137,8 +137,8 @@ TEST_F(ProgressTest, ABadMemberOfTheSaveCostsOnlyItselfAndTheNextSaveWritesTheRe
   struct Case {
     const char* name;
     std::string stored;
-    std::string saved;    // the "Game" entry the next save writes
-    bool logged = true;   // a missing member takes its default quietly
+    std::string saved;   // the "Game" entry the next save writes
+    bool logged = true;  // a missing member takes its default quietly
   };
   const std::string good = entry(levels, isNew, gems, stamina, last);
   const std::string maxInt = R"("Gems":2147483647)";
@@ -164,10 +164,8 @@ TEST_F(ProgressTest, ABadMemberOfTheSaveCostsOnlyItselfAndTheNextSaveWritesTheRe
        entry(levels, isNew, gems, R"("Stamina":{"Value":"x","RestoreStart":)" + since + "}", last),
        entry(levels, isNew, gems, R"("Stamina":{"Value":5,"RestoreStart":0})", last)},
       {"lives without a refill start", entry(levels, isNew, gems, R"("Stamina":{"Value":3})", last),
-       entry(levels, isNew, gems, R"("Stamina":{"Value":3,"RestoreStart":)" + std::to_string(now) + "}", last),
-       false},
-      {"a last exit that is not a number", entry(levels, isNew, gems, stamina, R"("LastExitGameTime":"soon")"),
-       good},
+       entry(levels, isNew, gems, R"("Stamina":{"Value":3,"RestoreStart":)" + std::to_string(now) + "}", last), false},
+      {"a last exit that is not a number", entry(levels, isNew, gems, stamina, R"("LastExitGameTime":"soon")"), good},
       // Numbers beyond what the field holds read as its nearest bound.
       {"gems just above the int range", entry(levels, isNew, R"("Gems":2147483648)", stamina, last),
        entry(levels, isNew, maxInt, stamina, last)},

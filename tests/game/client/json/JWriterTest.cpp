@@ -79,17 +79,34 @@ TEST(JWriterTest, NumbersAreShortestRoundTripTextWithTheirClassKept) {
 TEST(JWriterTest, ParsePrintParseIsExactForEveryNumberTheModelHolds) {
   // Literals: what the reader makes of them must survive being written and read again.
   const char* const literals[] = {
-      "9223372036854775807", "-9223372036854775808", "-2147483648", "4294967296",
-      "1234567890123456789",                // 19 digits, still a long
-      "9999999999999999999",                // 19 digits, beyond a long
-      "12345678901234567890",               // 20 digits
-      "18446744073709551615",               // the largest uint64
-      "18446744073709551616",               // and one above
-      "-123123123123123123123123123123",    // 30 digits
-      "100000000000000000000",              // a round 1e20 written out
-      "0.1", "-0.0", "0.0", "1.5", "3.14159265358979", "0.30000000000000004",
-      "1e308", "1.7976931348623157E+308", "5e-324", "2.2250738585072014E-308", "1e-40", "1E-45",
-      "3.4028235E+38", "3.4028236E+38", "16777217.0", "123456789.125", "1e39",
+      "9223372036854775807",
+      "-9223372036854775808",
+      "-2147483648",
+      "4294967296",
+      "1234567890123456789",              // 19 digits, still a long
+      "9999999999999999999",              // 19 digits, beyond a long
+      "12345678901234567890",             // 20 digits
+      "18446744073709551615",             // the largest uint64
+      "18446744073709551616",             // and one above
+      "-123123123123123123123123123123",  // 30 digits
+      "100000000000000000000",            // a round 1e20 written out
+      "0.1",
+      "-0.0",
+      "0.0",
+      "1.5",
+      "3.14159265358979",
+      "0.30000000000000004",
+      "1e308",
+      "1.7976931348623157E+308",
+      "5e-324",
+      "2.2250738585072014E-308",
+      "1e-40",
+      "1E-45",
+      "3.4028235E+38",
+      "3.4028236E+38",
+      "16777217.0",
+      "123456789.125",
+      "1e39",
   };
   for (const char* literal : literals) {
     SCOPED_TRACE(literal);
@@ -104,17 +121,37 @@ TEST(JWriterTest, ParsePrintParseIsExactForEveryNumberTheModelHolds) {
   constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
   constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max();
   const JTokenPtr values[] = {
-      JInt::New(std::numeric_limits<std::int32_t>::min()), JInt::New(std::numeric_limits<std::int32_t>::max()),
-      JLong::New(kInt64Min), JLong::New(kInt64Max),
-      JDouble::New(0.1), JDouble::New(2.0), JDouble::New(0.0), JDouble::New(-0.0), JDouble::New(1e308),
-      JDouble::New(5e-324), JDouble::New(1e20), JDouble::New(1e-40), JDouble::New(-1.2312312312312312E+29),
-      JDouble::New(std::numeric_limits<double>::max()), JDouble::New(std::numeric_limits<double>::min()),
-      JDouble::New(static_cast<double>(0.1f)), JDouble::New(9223372036854775808.0), JDouble::New(1.8446744073709552E+19),
-      JDouble::New(123456789.0), JDouble::New(-3.4028235E+38),
-      JFloat::New(0.1f), JFloat::New(-0.0f), JFloat::New(0.0f), JFloat::New(16777216.0f), JFloat::New(123456792.0f),
-      JFloat::New(1.2345679e9f), JFloat::New(std::numeric_limits<float>::max()),
-      JFloat::New(std::numeric_limits<float>::min()), JFloat::New(std::numeric_limits<float>::denorm_min()),
-      JFloat::New(1e-5f), JFloat::New(9.2233720e18f),
+      JInt::New(std::numeric_limits<std::int32_t>::min()),
+      JInt::New(std::numeric_limits<std::int32_t>::max()),
+      JLong::New(kInt64Min),
+      JLong::New(kInt64Max),
+      JDouble::New(0.1),
+      JDouble::New(2.0),
+      JDouble::New(0.0),
+      JDouble::New(-0.0),
+      JDouble::New(1e308),
+      JDouble::New(5e-324),
+      JDouble::New(1e20),
+      JDouble::New(1e-40),
+      JDouble::New(-1.2312312312312312E+29),
+      JDouble::New(std::numeric_limits<double>::max()),
+      JDouble::New(std::numeric_limits<double>::min()),
+      JDouble::New(static_cast<double>(0.1f)),
+      JDouble::New(9223372036854775808.0),
+      JDouble::New(1.8446744073709552E+19),
+      JDouble::New(123456789.0),
+      JDouble::New(-3.4028235E+38),
+      JFloat::New(0.1f),
+      JFloat::New(-0.0f),
+      JFloat::New(0.0f),
+      JFloat::New(16777216.0f),
+      JFloat::New(123456792.0f),
+      JFloat::New(1.2345679e9f),
+      JFloat::New(std::numeric_limits<float>::max()),
+      JFloat::New(std::numeric_limits<float>::min()),
+      JFloat::New(std::numeric_limits<float>::denorm_min()),
+      JFloat::New(1e-5f),
+      JFloat::New(9.2233720e18f),
   };
   for (const JTokenPtr& value : values) {
     auto array = JArray::New();
