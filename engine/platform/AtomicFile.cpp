@@ -14,9 +14,13 @@
 namespace engine {
 namespace {
 
-bool Fail(const std::filesystem::path& file, std::string_view step, int error) {
-  Log::Error("Could not save " + file.string() + ": " + std::string(step) + " failed (" +
-             std::strerror(error) + ")");
+bool Fail(const std::filesystem::path& file, std::string_view step, int error, std::string* reason) {
+  std::string text = std::string(step) + " failed (" + std::strerror(error) + ")";
+  if (reason) {
+    *reason = std::move(text);
+  } else {
+    Log::Error("Could not save " + file.string() + ": " + text);
+  }
   return false;
 }
 
@@ -42,20 +46,20 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, std::string* reason) {
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return Fail(file, "creating the directory", ec.value());
+  if (ec) return Fail(file, "creating the directory", ec.value(), reason);
 
   std::string temp = (dir / (file.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(file, "creating a temporary file", errno);
+  if (fd < 0) return Fail(file, "creating a temporary file", errno, reason);
 
   auto abandon = [&](std::string_view step, int error) {
     ::unlink(temp.c_str());
-    return Fail(file, step, error);
+    return Fail(file, step, error, reason);
   };
   if (!WriteAll(fd, content)) {
     const int error = errno;

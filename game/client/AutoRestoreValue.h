@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "game/client/json/Json.h"
 
@@ -17,22 +19,26 @@ class AutoRestoreValue {
   AutoRestoreValue(bool canOverflow, int maxValue, int restoreTime);
   virtual ~AutoRestoreValue() = default;
 
-  // Reads {"Value": int, "RestoreStart": long} with strict reads: throws JsonException when a member
-  // is missing or not a number.
-  void Init(const ZynPlugin::Data::Json::JObjectPtr& json);
+  // Reads {"Value": int, "RestoreStart": long} as a save entry named `where` (SaveEntry): never throws.
+  // A missing or unusable "Value" reads as MaxValue (full), "RestoreStart" as 0 (not restoring); a
+  // negative value as 0. A start in the future (a clock set back, a save from another device's clock) is
+  // logged and refills from now.
+  void Init(const ZynPlugin::Data::Json::JObjectPtr& json, std::string_view where = "Stamina");
   // The stored fields (not the current value): {"Value": value, "RestoreStart": restoreStart}.
   ZynPlugin::Data::Json::JObjectPtr ToJson() const;
 
   // Each assigns, recomputes the restoring window, and calls OnChange(old, new) when the current value
-  // changed and a listener is set.
+  // changed and a listener is set. A negative value counts as 0.
   void SetValue(int value, std::int64_t restoreStart);
   void SetConfig(int maxValue, int restoreTime);
   void SetMaxValue(int maxValue);
   void SetRestoreTime(int restoreTime);
 
   // The current value: the stored value plus the units earned since restoreStart, up to MaxValue; a
-  // value above MaxValue (bought or rewarded) is reported as it is. A clock set back before
-  // restoreStart reports fewer units; no correction is made.
+  // value above MaxValue (bought or rewarded) is reported as it is. Whatever the clock says, a restoring
+  // value stays between the stored value and MaxValue and never drops: a start in the future restarts
+  // from now, and a clock set back keeps what was earned and goes on from there (see Settle). No
+  // arithmetic here overflows, whatever was stored: sums, products and differences saturate.
   virtual int NowValue() const;
   bool IsRestoring() const;
   bool IsReachMax() const { return NowValue() >= MaxValue(); }
@@ -42,8 +48,8 @@ class AutoRestoreValue {
   int RestoreAllTime() const;
 
   // Adds `delta` to the current value. Refuses (false, nothing changed) a result below 0. Without
-  // canOverflow the result is capped at MaxValue unless `isCanOverflowByHand`. Partial progress toward
-  // the next unit carries over. Calls OnChange(old, unclamped target).
+  // canOverflow the result is capped at MaxValue unless `isCanOverflowByHand`; it never exceeds the int
+  // range. Partial progress toward the next unit carries over. Calls OnChange(old, unclamped target).
   virtual bool ChangeValue(int delta, bool isCanOverflowByHand);
 
   int MaxValue() const { return maxValue_; }
@@ -65,13 +71,22 @@ class AutoRestoreValue {
  private:
   void ReCalc();
   void Notify(int oldValue);
+  // When restoring would finish if it started at `start`.
+  std::int64_t EndFrom(std::int64_t start) const;
+  // Makes the stored fields agree with a clock that went back: a start later than `now` moves to `now`,
+  // so no read counts negative time, and when `now` is before the latest time seen, the units earned by
+  // then are kept (the value takes them) with the progress toward the next. Every read and write calls it.
+  void Settle(std::int64_t now) const;
 
   bool canOverflow_;
   int maxValue_;
   int restoreTime_;
-  int value_ = 0;
-  std::int64_t restoreStart_ = 0;
-  std::int64_t restoreEnd_ = 0;
+  // Mutable for Settle: a read that finds the clock gone back restarts restoring from there.
+  mutable int value_ = 0;
+  mutable std::int64_t restoreStart_ = 0;
+  mutable std::int64_t restoreEnd_ = 0;
+  // The latest time a read or write used.
+  mutable std::optional<std::int64_t> seen_;
   TimeSource now_;
 };
 

@@ -48,7 +48,10 @@ bool CacheFile::Read(std::string_view file, std::optional<std::string>& content)
 
 bool CacheFile::Save(std::string_view file, std::string_view text) {
   std::filesystem::path path = PathOf(file);
-  if (!engine::WriteFileAtomically(path, text)) throw CacheFileError("Could not save " + path.string());
+  std::string reason;
+  if (!engine::WriteFileAtomically(path, text, &reason)) {
+    throw CacheFileError("Could not save " + path.string() + ": " + reason);
+  }
   return true;
 }
 

@@ -33,8 +33,9 @@ class CacheFile {
   // True and the whole file in `content` when it exists; false and nullopt when it does not (or the
   // name is refused). Throws CacheFileError when it exists but cannot be read.
   static bool Read(std::string_view file, std::optional<std::string>& content);
-  // Replaces the file atomically, creating its directory; returns true. Throws CacheFileError on failure,
-  // leaving any previous content untouched.
+  // Replaces the file atomically, creating its directory; returns true. Throws CacheFileError on failure
+  // (its message names the file and the reason; nothing is logged here), leaving any previous content
+  // untouched.
   static bool Save(std::string_view file, std::string_view text);
   static bool Save(std::string_view file, const std::vector<std::uint8_t>& bytes);
 

@@ -117,9 +117,9 @@ class Client : public engine::Component {
 
   // Writes the save document if Inited; otherwise nothing.
   void Save();
-  // Builds the document from every module with a key and a value, in slot order, and writes it. A write
-  // error is recorded in exception() (the engine logs it); what a module throws while building
-  // propagates.
+  // Builds the document from every module with a key and a value, in slot order, and writes it (SaveFile).
+  // A write error is recorded in exception() and logged once until saving works again; the next save
+  // tries again. What a module throws while building propagates.
   void SaveData();
   // Destroys every root object of every loaded scene and this client, then loads "Menu" asynchronously,
   // whose boot creates a fresh client.

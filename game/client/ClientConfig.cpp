@@ -31,7 +31,7 @@ ClientConfig ClientConfig::Load() {
 void ClientConfig::Set(const JObjectPtr& data) {
   const JObject& d = *data;
   Version = d["Version"]->OptString();
-  VersionCode = d["VersionCode"]->OptInt(0);
+  VersionCode = d["VersionCode"]->OptClampedInt(0);
   TVMode = d["TVMode"]->OptBool(false);
   Log = d["Log"]->OptBool(false);
   ShowFPS = d["ShowFPS"]->OptBool(false);

@@ -102,6 +102,8 @@ JObjectPtr SaveFile::Load() {
   if (backup.state == State::Good) {
     if (main.state == State::Damaged) {
       engine::Log::Error("[客户端]Starting from the copy \"SaveData.bak\" of the damaged save file");
+    } else if (std::error_code ec; std::filesystem::exists(CacheFile::PathOf(kFileName), ec)) {
+      engine::Log::Error("[客户端]The save file \"SaveData\" is not a file; starting from its copy \"SaveData.bak\"");
     } else {
       engine::Log::Warning("[客户端]The save file is missing; starting from its copy \"SaveData.bak\"");
     }
@@ -114,18 +116,41 @@ JObjectPtr SaveFile::Load() {
 }
 
 void SaveFile::Write(const std::string& text) {
+  std::optional<CacheFileError> failure;
   if (onDisk_ != text) {
-    CacheFile::Save(kFileName, text);
-    onDisk_ = text;
+    try {
+      CacheFile::Save(kFileName, text);
+      onDisk_ = text;
+      if (failing_) engine::Log::Info("[客户端]The save file \"SaveData\" is written again");
+      failing_ = false;
+    } catch (const CacheFileError& e) {
+      failure = e;
+    }
   }
+  // Written even when the save file is not: then the copy is all that holds this session's progress.
   if (backupOnDisk_ != text) {
     try {
       CacheFile::Save(kBackupName, text);
       backupOnDisk_ = text;
+      if (backupFailing_) engine::Log::Info("[客户端]The copy \"SaveData.bak\" is written again");
+      backupFailing_ = false;
     } catch (const CacheFileError& e) {
-      engine::Log::Warning(std::string("[客户端]The copy of the save file was not written: ") + e.what());
+      if (!backupFailing_) {
+        engine::Log::Warning(std::string("[客户端]The copy of the save file was not written (") + e.what() +
+                             "); every save tries again");
+      }
+      backupFailing_ = true;
     }
   }
+  if (!failure) return;
+  if (!failing_) {
+    const bool copied = backupOnDisk_ == text;
+    engine::Log::Error(std::string("[客户端]The save file \"SaveData\" cannot be written (") + failure->what() +
+                       (copied ? "); the progress is kept in its copy \"SaveData.bak\"" : "); nor can its copy") +
+                       " and every save tries again");
+  }
+  failing_ = true;
+  throw *failure;
 }
 
 }  // namespace GameClient

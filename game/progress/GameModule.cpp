@@ -6,6 +6,7 @@
 #include "game/board/LevelEditorBase.h"
 #include "game/client/Client.h"
 #include "game/client/DateTimeExt.h"
+#include "game/client/SaveEntry.h"
 #include "game/client/SystemModule.h"
 #include "game/client/TimerModule.h"
 
@@ -67,24 +68,31 @@ void GameModule::Init(const JObjectPtr& json, InitCallback cb) {
     timerId_ = Client::Ins->Timer->AddUpdateTimer(kRolloverCheckSeconds, [this] { isTomorrow(); });
   }
 
-  JObjectPtr game = json ? (*json)["Game"]->OptObject(nullptr) : nullptr;
+  const SaveEntry game = SaveEntry::Of(json, "Game");
   if (game) {
-    if (JObjectPtr levels = (*game)["Level"]->GetObject()) {
-      for (const auto& [key, value] : *levels) {
+    if (const SaveEntry levels = game.Entry("Level")) {
+      for (const auto& [key, value] : *levels.object()) {
         LevelInfo* info = GetLevelInfo(ParseLevelKey(key));
         if (!info) continue;
-        JObjectPtr entry = value->AsObject();
-        info->StarCount = (*entry)["Star"]->OptInt(0);
-        info->Score = (*entry)["Score"]->OptInt(0);
+        const SaveEntry level(value->GetObject(), levels.where() + "." + key);
+        if (!level) {
+          levels.ReportBad(key, value, "the level is skipped");
+          continue;
+        }
+        // Only won levels are written, so a stored level whose stars cannot be read keeps the lowest win.
+        info->StarCount = level.Int("Star", level.Has("Star") ? 1 : 0, 0);
+        info->Score = level.Int("Score", 0, 0);
       }
     }
-    Gems = (*game)["Gems"]->OptInt(0);
-    IsNewPlayer = (*game)["IsNewPlayer"]->OptBool(true);
+    Gems = game.Int("Gems", 0);
+    // The first gems replace the stored ones only for an entry that never recorded the grant: a flag
+    // that is stored but unreadable was written after it.
+    IsNewPlayer = game.Has("IsNewPlayer") ? game.Bool("IsNewPlayer", false) : true;
     if (IsNewPlayer) Gems = firstGems;
     IsNewPlayer = false;
-    TodayTime235959 = (*game)["LastExitGameTime"]->OptLong(EndOfToday());
-    if (JObjectPtr stamina = (*game)["Stamina"]->GetObject()) {
-      Stamina.Init(stamina);
+    TodayTime235959 = game.Long("LastExitGameTime", EndOfToday());
+    if (const SaveEntry stamina = game.Entry("Stamina")) {
+      Stamina.Init(stamina.object(), stamina.where());
     } else {
       Stamina.SetValue(Stamina.MaxValue(), 0);
     }

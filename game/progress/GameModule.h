@@ -48,7 +48,11 @@ class GameModule final : public BaseModule {
   static void Install();
 
   // Settings come from the level-editor settings object (CapOfLife, FirstGems; 5 and 20 without one).
-  // A "Level" member whose value is not an object throws (a broken entry stops this module's start-up).
+  // Never throws: the entry is read member by member (SaveEntry), so one unusable member is logged and
+  // takes its default, and everything else loads. A stored level that is not an object is skipped; one
+  // whose "Star" cannot be read keeps 1 star (only won levels are written). Numbers read clamped to their
+  // field (stars and scores from 0). A stored but unreadable "IsNewPlayer" reads as false, so it cannot
+  // replace the stored gems with the first gems.
   void Init(const ZynPlugin::Data::Json::JObjectPtr& json, InitCallback cb) override;
   void Destroy() override;
   std::string ToJsonKey() const override { return "Game"; }

@@ -1,5 +1,8 @@
 #include "game/progress/InitScript.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
@@ -34,6 +37,12 @@ GameModule* Game(const char* what) {
 
 void RequestSave() { Client::EventOnSaveData.Trigger(); }
 
+// A balance read from the save may sit at the end of the int range: it stays there rather than wrap.
+int SaturatedSum(int gems, long long change) {
+  return static_cast<int>(
+      std::clamp<long long>(gems + change, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 LevelEditorBase* InitScript::OwnedSettings() { return Settings().get(); }
@@ -42,14 +51,14 @@ void InitScript::SpendGems(int count) {
   GameModule* game = Game("SpendGems");
   if (!game) return;
   if (const auto& coin = GameModule::Links().PlayCoinSound) coin();
-  game->Gems -= count;
+  game->Gems = SaturatedSum(game->Gems, -static_cast<long long>(count));
   RequestSave();
 }
 
 void InitScript::AddGems(int count) {
   GameModule* game = Game("AddGems");
   if (!game) return;
-  game->Gems += count;
+  game->Gems = SaturatedSum(game->Gems, count);
   RequestSave();
 }
 

@@ -24,6 +24,7 @@ class InitScript : public engine::Component {
   static bool boostPurchased;
 
   // Plays the coin sound and takes the gems without any check (callers compare with the price first).
+  // Both saturate at the ends of the int range instead of wrapping.
   static void SpendGems(int count);
   static void AddGems(int count);
   // Refused (nothing changes) when the lives would go below 0.

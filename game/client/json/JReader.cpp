@@ -7,6 +7,7 @@
 #include "game/client/json/JArray.h"
 #include "game/client/json/JObject.h"
 #include "game/client/json/JValue.h"
+#include "game/client/json/NumberText.h"
 #include "game/client/json/Utf8.h"
 
 namespace ZynPlugin::Data::Json {
@@ -209,8 +210,7 @@ JTokenPtr JReader::ReadWord() {
   bool isFractional = false;
   if (!IsJsonNumber(word, isFractional)) ThrowInvalidToken(word);
   if (isFractional) {
-    // Fractions are held with float precision whenever the value is inside the float range.
-    if (float f = 0; ParseWhole(word, f)) return JFloat::New(f);
+    if (const std::optional<float> f = FloatLiteral(word)) return JFloat::New(*f);
   } else {
     if (std::int32_t i = 0; ParseWhole(word, i)) return JInt::New(i);
     if (std::int64_t l = 0; ParseWhole(word, l)) return JLong::New(l);

@@ -3,8 +3,9 @@
 //
 // Besides the standard grammar it accepts // and /* */ comments wherever whitespace may stand,
 // single-quoted strings, the escape \' and a leading UTF-8 byte-order mark. Numbers with ".", "e" or
-// "E" become a JFloat when they fit a float and a JDouble otherwise (fractions are held with float
-// precision); other numbers a JInt when they fit 32 bits, else a JLong, else a JDouble. String bytes
+// "E" become a JFloat when they have at most 9 significant digits and fit a float, else a JDouble (see
+// NumberText.h: what the writer writes comes back with its class and value); other numbers a JInt when
+// they fit 32 bits, else a JLong, else a JDouble. String bytes
 // are kept as they are; \u escapes (surrogate pairs included) are decoded into UTF-8. Errors:
 //   "Invalid character '{c}' in input string"  a symbol where it does not belong;
 //   "Invalid token '{t}' in input string"      a malformed or misplaced word, number or escape

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +49,33 @@ std::optional<Float> ParseFloatText(std::string_view text) {
   return value;
 }
 
+// A floating value read as an integer: truncated toward zero, saturated at the range, NaN as 0 (a
+// plain cast would be undefined outside the range).
+template <class Integer, class Float>
+Integer Truncate(Float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<Float>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
+  if (value <= static_cast<Float>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(value);
+}
+
+// The integer a JString's number text stands for, saturated at the long range: integer text of any
+// length, else fractional text truncated toward zero.
+std::optional<std::int64_t> ParseWideIntegerText(std::string_view text) {
+  std::string_view digits = Trim(text);
+  if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (!digits.empty() && result.ptr == digits.data() + digits.size()) {
+    if (result.ec == std::errc{}) return value;
+    if (result.ec == std::errc::result_out_of_range) {
+      return digits[0] == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+  }
+  if (const auto fraction = ParseFloatText<double>(text)) return Truncate<std::int64_t>(*fraction);
+  return std::nullopt;
+}
+
 std::optional<bool> ParseBoolText(std::string_view text) {
   text = Trim(text);
   const auto equalsIgnoringCase = [&](std::string_view word) {
@@ -62,16 +90,6 @@ std::optional<bool> ParseBoolText(std::string_view text) {
   if (equalsIgnoringCase("true")) return true;
   if (equalsIgnoringCase("false")) return false;
   return std::nullopt;
-}
-
-// A floating value read as an integer: truncated toward zero, saturated at the range, NaN as 0 (a
-// plain cast would be undefined outside the range).
-template <class Integer, class Float>
-Integer Truncate(Float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<Float>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
-  if (value <= static_cast<Float>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
-  return static_cast<Integer>(value);
 }
 
 float Narrow(double value) {
@@ -457,6 +475,33 @@ float JToken::OptFloat(float def) const {
 double JToken::OptDouble(double def) const {
   if (kind_ == Kind::String) return ParseFloatText<double>(static_cast<const JString&>(*this).value_).value_or(def);
   return GetDouble().value_or(def);
+}
+
+std::optional<std::int64_t> JToken::GetClampedLong(std::int64_t min, std::int64_t max) const {
+  std::optional<std::int64_t> value;
+  switch (kind_) {
+    case Kind::Int: value = static_cast<const JInt&>(*this).value_; break;
+    case Kind::Long: value = static_cast<const JLong&>(*this).value_; break;
+    case Kind::Float:
+    case Kind::Double: {
+      const double fraction = *GetDouble();
+      if (!std::isnan(fraction)) value = Truncate<std::int64_t>(fraction);
+      break;
+    }
+    case Kind::String: value = ParseWideIntegerText(static_cast<const JString&>(*this).value_); break;
+    default: break;
+  }
+  if (!value) return std::nullopt;
+  return std::clamp(*value, min, max);
+}
+
+std::int64_t JToken::OptClampedLong(std::int64_t def, std::int64_t min, std::int64_t max) const {
+  return GetClampedLong(min, max).value_or(def);
+}
+
+std::int32_t JToken::OptClampedInt(std::int32_t def, std::int32_t min, std::int32_t max) const {
+  const std::optional<std::int64_t> value = GetClampedLong(min, max);
+  return value ? static_cast<std::int32_t>(*value) : def;
 }
 
 std::string JToken::OptString() const { return OptString(""); }

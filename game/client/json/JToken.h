@@ -9,6 +9,7 @@
 #include <any>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -205,6 +206,18 @@ class JToken : public std::enable_shared_from_this<JToken> {
   JArrayPtr OptArray(JArrayPtr def) const;
   JObjectPtr OptObject() const;  // a new empty JObject when not an object
   JObjectPtr OptObject(JObjectPtr def) const;
+
+  // Reads of stored numbers into a field of a known range. Like OptInt / OptLong, but a value outside
+  // [min, max] gives the nearer bound instead of wrapping (a long 2147483648 read as an int is 2147483647,
+  // not -2147483648), and a JString's fractional text is read too ("1e30"). Fractions truncate toward
+  // zero. The Get form is empty, and the Opt forms give def, for anything that is not a number or number
+  // text (NaN included). Requires min <= max.
+  std::optional<std::int64_t> GetClampedLong(std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                                             std::int64_t max = std::numeric_limits<std::int64_t>::max()) const;
+  std::int64_t OptClampedLong(std::int64_t def, std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                              std::int64_t max = std::numeric_limits<std::int64_t>::max()) const;
+  std::int32_t OptClampedInt(std::int32_t def, std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                             std::int32_t max = std::numeric_limits<std::int32_t>::max()) const;
 
  protected:
   // The concrete class; finer than JType (which merges the four number classes).

@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 #include "game/client/json/JArray.h"
 #include "game/client/json/JObject.h"
 #include "game/client/json/JValue.h"
+#include "game/client/json/NumberText.h"
 #include "game/client/json/Utf8.h"
 
 namespace ZynPlugin::Data::Json {
@@ -21,11 +23,12 @@ void AppendEscape(std::string& out, char32_t unit) {
 bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
 template <class Float>
-std::string ShortestTextOf(Float value) {
+std::string ShortestTextOf(Float value, std::optional<std::chars_format> format = std::nullopt) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto result = format ? std::to_chars(buffer, buffer + sizeof buffer, value, *format)
+                             : std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, result.ptr);
   for (char& c : text) {
     if (c == 'e') c = 'E';
@@ -33,16 +36,33 @@ std::string ShortestTextOf(Float value) {
   return text;
 }
 
-template <class Float>
-void AppendNumber(std::string& out, Float value) {
+// Keeps the class on the way back: "2.0" reads as a float, "2" would read as an int.
+std::string WithPoint(std::string text) {
+  if (text.find_first_of(".E") == std::string::npos) text += ".0";
+  return text;
+}
+
+void AppendNumber(std::string& out, float value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
-  const std::string text = ShortestTextOf(value);
+  std::string text = WithPoint(ShortestTextOf(value));
+  // A large whole float written out in full ("123456790.0") has more digits than a float literal may;
+  // its exponent form has only the float's own.
+  if (SignificantDigits(text) > kFloatDigits) text = ShortestTextOf(value, std::chars_format::scientific);
   out += text;
-  // Keeps the class on the way back: "2.0" reads as a float, "2" would read as an int.
-  if (text.find_first_of(".E") == std::string::npos) out += ".0";
+}
+
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  std::string text = WithPoint(ShortestTextOf(value));
+  // Short enough to pass for a float, it would come back with a float's precision.
+  if (FloatLiteral(text)) text = WithDoubleDigits(text);
+  out += text;
 }
 
 template <class Integer>

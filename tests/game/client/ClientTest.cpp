@@ -281,6 +281,53 @@ TEST_F(ClientSaving, AWriteErrorIsRecordedAndTheNextSaveTriesAgain) {
   EXPECT_EQ(Saved(), GameDocument(3));
 }
 
+TEST_F(ClientSaving, ASaveFileThatCannotBeWrittenIsReportedOnceTheCopyKeepsTheProgressAndSavingResumes) {
+  {
+    Session first(dirs_);
+    ASSERT_TRUE(first.Boot());
+    game().level = 2;
+    Client::Ins->SaveData();
+  }
+  // Something made a directory of the save file's name.
+  fs::remove(dirs_.save());
+  fs::create_directories(dirs_.save());
+  Session session(dirs_);
+  ASSERT_TRUE(session.Boot());
+  EXPECT_EQ(game().level, 2);  // from the copy
+  EXPECT_TRUE(session.log().Contains(engine::LogLevel::Error, "\"SaveData\" is not a file"));
+  session.log().Clear();
+
+  game().level = 7;
+  session.host().RunFor(9);  // three or four timed saves
+  std::size_t errors = 0;
+  for (const auto& entry : session.log().entries()) {
+    if (entry.level == engine::LogLevel::Error || entry.level == engine::LogLevel::Exception) ++errors;
+  }
+  EXPECT_EQ(errors, 1u);
+  EXPECT_TRUE(session.log().Contains(engine::LogLevel::Error, "\"SaveData\" cannot be written"));
+  EXPECT_TRUE(Client::Ins->exception());
+  EXPECT_TRUE(fs::is_directory(dirs_.save()));
+  EXPECT_EQ(ReadFile(dirs_.data() / "SaveData.bak"), GameDocument(7));
+  for (const std::string& name : Entries(dirs_.data())) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+
+  // Writable again: the next timed save writes it, and says so once.
+  fs::remove_all(dirs_.save());
+  game().level = 8;
+  session.host().RunFor(3.1f);
+  EXPECT_EQ(Saved(), GameDocument(8));
+  EXPECT_EQ(ReadFile(dirs_.data() / "SaveData.bak"), GameDocument(8));
+  EXPECT_TRUE(session.log().Contains(engine::LogLevel::Plain, "\"SaveData\" is written again"));
+
+  // A copy that cannot be written leaves the save file and its own last content alone.
+  fs::remove(dirs_.data() / "SaveData.bak");
+  fs::create_directories(dirs_.data() / "SaveData.bak");
+  session.log().Clear();
+  game().level = 9;
+  session.host().RunFor(6.1f);
+  EXPECT_EQ(Saved(), GameDocument(9));
+  EXPECT_EQ(session.log().Count(engine::LogLevel::Error) + session.log().Count(engine::LogLevel::Warning), 1u);
+}
+
 TEST_F(ClientSaving, ADamagedSaveFileNeverCostsThePlayerALevel) {
   {
     Session first(dirs_);

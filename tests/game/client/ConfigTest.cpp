@@ -69,6 +69,20 @@ TEST_F(ConfigTest, AnUnreadableBuildFileGivesTheDefaultsAndAnError) {
   }
 }
 
+TEST(ClientConfigTest, AVersionCodeBeyondTheIntRangeReadsAsItsBound) {
+  struct Case {
+    const char* stored;
+    int versionCode;
+  };
+  const Case cases[] = {{"42", 42}, {"2147483648", 2147483647}, {"-1e30", -2147483647 - 1}, {"\"7\"", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ClientConfig config;
+    config.Set(JObject::Parse(std::string(R"({"VersionCode":)") + c.stored + "}"));
+    EXPECT_EQ(config.VersionCode, c.versionCode);
+  }
+}
+
 TEST(ClientConfigTest, TheNativeLayerResetsFlagsItDoesNotName) {
   ClientConfig config;
   config.SetNativeConfig(JObject::Parse(R"({"UseLumo":true,"LumoAppID":"app-1","TypeName":"google"})"));

@@ -38,6 +38,22 @@ TEST_F(CacheFileTest, SavingIntoAMissingDirectoryCreatesItAndReadsBack) {
   EXPECT_TRUE(fs::is_directory(dirs_.data()));
 }
 
+TEST_F(CacheFileTest, AFailedSaveKeepsThePreviousFileAndNamesTheReasonWithoutLogging) {
+  ASSERT_TRUE(CacheFile::Save("SaveData", std::string_view("good")));
+  fs::create_directories(dirs_.data() / "blocked");
+  log().Clear();
+  try {
+    CacheFile::Save("blocked", std::string_view("new"));
+    ADD_FAILURE() << "saving over a directory succeeded";
+  } catch (const CacheFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("renaming failed"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(log().entries().empty());
+  EXPECT_TRUE(fs::is_directory(dirs_.data() / "blocked"));
+  EXPECT_EQ(ReadFile(dirs_.data() / "SaveData"), "good");
+  EXPECT_EQ(Entries(dirs_.data()), (std::vector<std::string>{"SaveData", "blocked"}));
+}
+
 TEST_F(CacheFileTest, NamesThatLeaveTheDataDirectoryAreRefused) {
   WriteFile(dirs_.data().parent_path() / "secret.txt", "outside");
   for (const char* name : {"", "/etc/hostname", "../secret.txt", "a/../../secret.txt"}) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ClientTestSupport.h"
 #include "game/client/AutoRestoreValue.h"
 #include "game/client/DateTimeExt.h"
@@ -170,15 +172,100 @@ TEST_F(LivesTest, LivesRefillWhileTheGameIsClosed) {
   after.Init(stored);
   EXPECT_EQ(after.NowValue(), 5);
   EXPECT_EQ(after.RestoreAllTime(), 0);
-  EXPECT_THROW(after.Init(ZynPlugin::Data::Json::JObject::Parse(R"({"Value":2})")),
-               ZynPlugin::Data::Json::JsonException);
 }
 
-TEST_F(LivesTest, AClockSetBackReportsFewerLives) {
+TEST_F(LivesTest, AnUnusableStoredMemberTakesItsDefaultAndTheOtherIsKept) {
+  using ZynPlugin::Data::Json::JObject;
+  struct Case {
+    const char* stored;
+    int value;
+    bool restoring;
+  };
+  const Case cases[] = {
+      {R"({"Value":2})", 2, true},                        // refills from now
+      {R"({"Value":"two","RestoreStart":0})", 5, false},  // full
+      {R"({"RestoreStart":12})", 5, false},
+      {"{}", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Stamina lives;
+    lives.Init(JObject::Parse(c.stored));
+    EXPECT_EQ(lives.NowValue(), c.value);
+    EXPECT_EQ(lives.IsRestoring(), c.restoring);
+  }
+  Stamina none;
+  none.Init(nullptr);
+  EXPECT_EQ(none.NowValue(), 5);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "\"Value\""));
+}
+
+TEST_F(LivesTest, AClockSetBackKeepsTheLivesAndRefillsFromTheNewNow) {
   Stamina lives;
   lives.SetValue(3, Now());
   Wait(-1800);
-  EXPECT_EQ(lives.NowValue(), 1);
+  EXPECT_EQ(lives.NowValue(), 3);
+  EXPECT_EQ(lives.RestoreNextTime(), 900);
+  EXPECT_EQ(lives.RestoreAllTime(), 2 * 900);
+  Wait(900);
+  EXPECT_EQ(lives.NowValue(), 4);
+  // Spending keeps no phase from a start that lay in the future.
+  Wait(-5000);
+  ASSERT_TRUE(lives.ChangeValue(-1, true));
+  EXPECT_EQ(lives.restoreStart(), Now());
+  EXPECT_EQ(lives.NowValue(), 3);
+}
+
+TEST_F(LivesTest, StoredExtremesNeitherOverflowNorLeaveTheRange) {
+  struct Case {
+    const char* name;
+    std::string stored;  // "NOW" stands for the time of loading
+    int value;           // NowValue right after loading
+  };
+  const Case cases[] = {
+      {"the lowest int", R"({"Value":-2147483648,"RestoreStart":0})", 0},
+      {"a negative value", R"({"Value":-3,"RestoreStart":NOW})", 0},
+      {"the highest int", R"({"Value":2147483647,"RestoreStart":0})", 2147483647},
+      {"a long beyond the int", R"({"Value":2147483648,"RestoreStart":0})", 2147483647},
+      {"a float beyond the int", R"({"Value":1e30,"RestoreStart":1})", 2147483647},
+      {"the earliest start", R"({"Value":2,"RestoreStart":-9223372036854775808})", 5},
+      {"the latest start", R"({"Value":2,"RestoreStart":9223372036854775807})", 2},
+      {"a start beyond the long", R"({"Value":0,"RestoreStart":1e300})", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string stored = c.stored;
+    if (const std::size_t at = stored.find("NOW"); at != std::string::npos) {
+      stored.replace(at, 3, std::to_string(Now()));
+    }
+    Stamina lives;
+    lives.Init(ZynPlugin::Data::Json::JObject::Parse(stored));
+    EXPECT_EQ(lives.NowValue(), c.value);
+    EXPECT_GE(lives.RestoreNextTime(), 0);
+    EXPECT_LE(lives.RestoreNextTime(), 900);
+    EXPECT_GE(lives.RestoreAllTime(), 0);
+    EXPECT_LE(lives.RestoreAllTime(), 5 * 900);
+    EXPECT_TRUE(lives.ChangeValue(1, true));
+    EXPECT_EQ(lives.NowValue(), c.value == 2147483647 ? 2147483647 : c.value + 1);
+    EXPECT_TRUE(lives.ChangeValue(-1, true));
+    EXPECT_FALSE(lives.ChangeValue(std::numeric_limits<int>::min(), true));
+    Wait(10 * 900);
+    EXPECT_GE(lives.NowValue(), 0);
+    Stamina back;
+    back.Init(lives.ToJson());
+    EXPECT_EQ(back.NowValue(), lives.NowValue());
+  }
+}
+
+TEST_F(LivesTest, ARefillStartInTheFutureRefillsFromNow) {
+  Stamina lives;
+  lives.SetValue(2, Now() + 30000);
+  EXPECT_EQ(lives.NowValue(), 2);
+  EXPECT_EQ(lives.restoreStart(), Now());
+  EXPECT_EQ(lives.RestoreNextTime(), 900);
+  EXPECT_EQ(lives.RestoreAllTime(), 3 * 900);
+  Wait(900);
+  EXPECT_EQ(lives.NowValue(), 3);
 }
 
 TEST_F(LivesTest, ChangesReportOnlyVisibleDifferences) {

@@ -94,7 +94,7 @@ TEST_F(ProgressTest, TheStoredEntryIsReadWithItsDefaults) {
   EXPECT_EQ(FromEntry(cases[2].entry)->Stamina.value(), 2);
 }
 
-TEST_F(ProgressTest, OnlyKnownLevelKeysAreReadAndABrokenLevelThrows) {
+TEST_F(ProgressTest, OnlyKnownLevelKeysAreReadAndABrokenLevelIsSkipped) {
   auto game = FromEntry(R"({"Level": {"3": {"Star": 2, "Score": 900}, "0": {"Star": 3}, "-1": {"Star": 3},
                                       "301": {"Star": 3}, "abc": {"Star": 3}, " 7 ": {"Star": 1, "Score": 5}}})");
   EXPECT_EQ(game->GetLevelStar(3), 2);
@@ -104,8 +104,140 @@ TEST_F(ProgressTest, OnlyKnownLevelKeysAreReadAndABrokenLevelThrows) {
   for (const auto& [index, info] : game->LevelInfoDic) starred += info.StarCount > 0 ? 1 : 0;
   EXPECT_EQ(starred, 2);
 
-  GameModule broken;
-  EXPECT_ANY_THROW(broken.Init(JObject::Parse(R"({"Game": {"Level": {"4": 3}}})"), [] {}));
+  engine::LogCapture log;
+  auto broken = FromEntry(R"({"Level": {"4": 3, "5": {"Star": 2}}, "IsNewPlayer": false, "Gems": 9})");
+  EXPECT_EQ(broken->GetLevelStar(4), 0);
+  EXPECT_EQ(broken->GetLevelStar(5), 2);
+  EXPECT_EQ(broken->Gems, 9);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, R"(The save entry "Game.Level" has an unusable "4" (3))"));
+}
+
+TEST_F(ProgressTest, ABadMemberOfTheSaveCostsOnlyItselfAndTheNextSaveWritesTheRestBack) {
+  const engine::LocalDateTime noon = At(1, 12, 0);
+  const std::int64_t now = DateTimeExt::ToTimeStamp(engine::Clock::FromDateTime(noon));
+  const std::int64_t endOfDay = DateTimeExt::ToTimeStamp(engine::Clock::FromDateTime(At(1, 23, 59)) + 59);
+  const std::string since = std::to_string(now - 100);
+  const std::string level1 = R"("1":{"Star":3,"Score":900})";
+  const std::string level2 = R"("2":{"Star":2,"Score":500})";
+  const std::string levels = R"("Level":{)" + level1 + "," + level2 + "}";
+  const std::string stamina = R"("Stamina":{"Value":3,"RestoreStart":)" + since + "}";
+  const std::string last = R"("LastExitGameTime":)" + std::to_string(endOfDay);
+  const auto entry = [&](std::string l, std::string isNew, std::string gems, std::string s, std::string t) {
+    std::string text = "{";
+    for (const std::string* part : {&l, &isNew, &gems, &s, &t}) {
+      if (part->empty()) continue;
+      if (text.size() > 1) text += ",";
+      text += *part;
+    }
+    return text + "}";
+  };
+  const std::string isNew = R"("IsNewPlayer":false)";
+  const std::string gems = R"("Gems":77)";
+
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string saved;   // the "Game" entry the next save writes
+    bool logged = true;  // a missing member takes its default quietly
+  };
+  const std::string good = entry(levels, isNew, gems, stamina, last);
+  const std::string maxInt = R"("Gems":2147483647)";
+  const Case cases[] = {
+      {"a level that is not an object", entry(R"("Level":{"1":5,)" + level2 + "}", isNew, gems, stamina, last),
+       entry(R"("Level":{)" + level2 + "}", isNew, gems, stamina, last)},
+      {"levels that are not an object", entry(R"("Level":[1,2])", isNew, gems, stamina, last),
+       entry(R"("Level":{})", isNew, gems, stamina, last)},
+      {"a level whose stars are not a number",
+       entry(R"("Level":{"1":{"Star":"x","Score":900},)" + level2 + "}", isNew, gems, stamina, last),
+       entry(R"("Level":{"1":{"Star":1,"Score":900},)" + level2 + "}", isNew, gems, stamina, last)},
+      {"a level whose score is not a number",
+       entry(R"("Level":{"1":{"Star":3,"Score":[]},)" + level2 + "}", isNew, gems, stamina, last),
+       entry(R"("Level":{"1":{"Star":3,"Score":0},)" + level2 + "}", isNew, gems, stamina, last)},
+      {"a new-player flag that is not a bool", entry(levels, R"("IsNewPlayer":"yes")", gems, stamina, last), good},
+      {"gems that are not a number", entry(levels, isNew, R"("Gems":"lots")", stamina, last),
+       entry(levels, isNew, R"("Gems":0)", stamina, last)},
+      {"gems that are a bool", entry(levels, isNew, R"("Gems":true)", stamina, last),
+       entry(levels, isNew, R"("Gems":0)", stamina, last)},
+      {"lives that are not an object", entry(levels, isNew, gems, R"("Stamina":5)", last),
+       entry(levels, isNew, gems, R"("Stamina":{"Value":5,"RestoreStart":0})", last)},
+      {"a lives value that is not a number",
+       entry(levels, isNew, gems, R"("Stamina":{"Value":"x","RestoreStart":)" + since + "}", last),
+       entry(levels, isNew, gems, R"("Stamina":{"Value":5,"RestoreStart":0})", last)},
+      {"lives without a refill start", entry(levels, isNew, gems, R"("Stamina":{"Value":3})", last),
+       entry(levels, isNew, gems, R"("Stamina":{"Value":3,"RestoreStart":)" + std::to_string(now) + "}", last), false},
+      {"a last exit that is not a number", entry(levels, isNew, gems, stamina, R"("LastExitGameTime":"soon")"), good},
+      // Numbers beyond what the field holds read as its nearest bound.
+      {"gems just above the int range", entry(levels, isNew, R"("Gems":2147483648)", stamina, last),
+       entry(levels, isNew, maxInt, stamina, last)},
+      {"gems far above it", entry(levels, isNew, R"("Gems":1e30)", stamina, last),
+       entry(levels, isNew, maxInt, stamina, last)},
+      {"gems below it", entry(levels, isNew, R"("Gems":-2147483649)", stamina, last),
+       entry(levels, isNew, R"("Gems":-2147483648)", stamina, last)},
+      {"stars and a score out of range",
+       entry(R"("Level":{"1":{"Star":4294967297,"Score":-5},)" + level2 + "}", isNew, gems, stamina, last),
+       entry(R"("Level":{"1":{"Star":2147483647,"Score":0},)" + level2 + "}", isNew, gems, stamina, last)},
+      {"lives far above the int range",
+       entry(levels, isNew, gems, R"("Stamina":{"Value":1e30,"RestoreStart":0})", last),
+       entry(levels, isNew, gems, R"("Stamina":{"Value":2147483647,"RestoreStart":0})", last)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDirs dirs;
+    WriteFile(dirs.save(), R"({"Game":)" + c.stored + "}");
+    Session session(dirs);
+    session.engine().clock().Set(noon);
+    ASSERT_TRUE(session.Boot());
+    GameModule* game = Client::Ins->Game;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(session.log().Contains(engine::LogLevel::Error, "[SaveData]"), c.logged);
+    EXPECT_FALSE(session.log().Contains(engine::LogLevel::Error, "初始化出错"));
+    Client::Ins->Save();
+    JObjectPtr saved = SavedGame(dirs);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->ToString(), c.saved);
+  }
+
+  // The good entry itself loads and saves unchanged, without a word in the log.
+  TestDirs dirs;
+  WriteFile(dirs.save(), R"({"Game":)" + good + "}");
+  Session session(dirs);
+  session.engine().clock().Set(noon);
+  ASSERT_TRUE(session.Boot());
+  EXPECT_EQ(Client::Ins->Game->Gems, 77);
+  EXPECT_EQ(Client::Ins->Game->Stamina.NowValue(), 3);
+  EXPECT_EQ(session.log().Count(engine::LogLevel::Error), 0u);
+  Client::Ins->Save();
+  EXPECT_EQ(SavedGame(dirs)->ToString(), good);
+}
+
+TEST_F(ProgressTest, ALifeTimerInTheFutureNeverShowsFewerLivesAndRefillsFromNow) {
+  const engine::LocalDateTime noon = At(1, 12, 0);
+  const std::int64_t now = DateTimeExt::ToTimeStamp(engine::Clock::FromDateTime(noon));
+  // Written by a device whose clock ran eight hours ahead.
+  WriteFile(dirs_.save(), R"({"Game":{"IsNewPlayer":false,"Gems":30,"Stamina":{"Value":2,"RestoreStart":)" +
+                              std::to_string(now + 8 * 3600) + "}}}");
+  Session session(dirs_);
+  session.engine().clock().Set(noon);
+  ASSERT_TRUE(session.Boot());
+  GameModule* game = Client::Ins->Game;
+  EXPECT_EQ(game->Stamina.NowValue(), 2);
+  EXPECT_EQ(game->Stamina.RestoreNextTime(), 900);
+  EXPECT_EQ(game->Stamina.RestoreAllTime(), 3 * 900);
+  EXPECT_TRUE(session.log().Contains(engine::LogLevel::Warning, "in the future"));
+  Client::Ins->Save();
+  EXPECT_EQ((*(*SavedGame(dirs_))["Stamina"])["RestoreStart"]->AsLong(), now);
+
+  session.engine().clock().Advance(900);
+  EXPECT_EQ(game->Stamina.NowValue(), 3);
+  // The clock set back by a day while playing: the lives stay and refill from the new now.
+  session.engine().clock().Advance(-86400);
+  EXPECT_EQ(game->Stamina.NowValue(), 3);
+  EXPECT_EQ(game->Stamina.RestoreNextTime(), 900);
+  InitScript::SpendLife(3);
+  EXPECT_EQ(game->Stamina.NowValue(), 0);
+  session.engine().clock().Advance(900);
+  EXPECT_EQ(game->Stamina.NowValue(), 1);
+  EXPECT_FALSE(game->Stamina.IsReachMax());
 }
 
 TEST_F(ProgressTest, WinningKeepsTheBestStarsAndTheBestScore) {
@@ -241,6 +373,26 @@ TEST_F(ProgressTest, TheEconomyEntryPointsChangeTheWalletAndSave) {
   InitScript::RestoreLifes();
   EXPECT_EQ(game->Stamina.NowValue(), 7);
   EXPECT_EQ((*(*SavedGame(dirs_))["Stamina"])["Value"]->AsInt(), 7);
+}
+
+TEST_F(ProgressTest, TheWalletSaturatesAtTheEndsOfItsRange) {
+  WriteFile(dirs_.save(), R"({"Game":{"IsNewPlayer":false,"Gems":2147483648}})");
+  Session session(dirs_);
+  ASSERT_TRUE(session.Boot());
+  GameModule* game = Client::Ins->Game;
+  EXPECT_EQ(game->Gems, 2147483647);
+  InitScript::AddGems(10);
+  EXPECT_EQ(game->Gems, 2147483647);
+  InitScript::SpendGems(-10);
+  EXPECT_EQ(game->Gems, 2147483647);
+  game->Gems = -2147483647 - 1;
+  InitScript::SpendGems(25);
+  EXPECT_EQ(game->Gems, -2147483647 - 1);
+  InitScript::AddGems(-1);
+  EXPECT_EQ(game->Gems, -2147483647 - 1);
+  InitScript::AddGems(100);
+  EXPECT_EQ(game->Gems, -2147483548);
+  EXPECT_EQ((*SavedGame(dirs_))["Gems"]->AsInt(), -2147483548);
 }
 
 TEST_F(ProgressTest, TheFirstInitScriptPreparesSettingsAndVolumesOnce) {

@@ -32,7 +32,12 @@ TEST(JReaderTest, NumberLiteralsPickTheirClassFromTheirForm) {
       {"1e3", "JFloat", "1000.0"},
       {"1E+20", "JFloat", "1E+20"},
       {"0.1", "JFloat", "0.1"},
-      {"3.14159265358979", "JFloat", "3.1415927"},
+      {"3.14159265", "JFloat", "3.1415927"},
+      {"1.50000000", "JFloat", "1.5"},
+      // More digits than a float carries: a double.
+      {"3.14159265358979", "JDouble", "3.14159265358979"},
+      {"1.500000000", "JDouble", "1.500000000"},
+      {"0.0000000000", "JDouble", "0.0000000000"},
       {"-0.0", "JFloat", "-0.0"},
       {"1e39", "JDouble", "1E+39"},
       {"1e-50", "JDouble", "1E-50"},

@@ -181,6 +181,47 @@ TEST(JTokenTest, StringsAnswerDefaultedScalarReadsByParsingTheirText) {
   }
 }
 
+TEST(JTokenTest, ClampedReadsSaturateAtTheFieldsRangeInsteadOfWrapping) {
+  constexpr auto kIntMax = std::numeric_limits<std::int32_t>::max();
+  constexpr auto kIntMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kLongMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kLongMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* name;
+    JTokenPtr token;
+    std::optional<std::int64_t> wide;  // GetClampedLong() over the whole long range
+    std::int32_t asInt;                // OptClampedInt(-1)
+    std::int32_t inRange;              // OptClampedInt(-1, 0, 100)
+  };
+  const Case cases[] = {
+      {"int", JToken::Parse("77"), 77, 77, 77},
+      {"a long just above the int range", JToken::Parse("2147483648"), 2147483648, kIntMax, 100},
+      {"a long below it", JToken::Parse("-2147483649"), -2147483649, kIntMin, 0},
+      {"the largest long", JToken::Parse("9223372036854775807"), kLongMax, kIntMax, 100},
+      {"a float far above", JToken::Parse("1e30"), kLongMax, kIntMax, 100},
+      {"a double far below", JToken::Parse("-1e300"), kLongMin, kIntMin, 0},
+      {"a 30-digit integer", JToken::Parse("123123123123123123123123123123"), kLongMax, kIntMax, 100},
+      {"a fraction truncates", JToken::Parse("-7.9"), -7, -7, 0},
+      {"integer text", JToken::Create(" 12 "), 12, 12, 12},
+      {"integer text beyond a long", JToken::Create("-99999999999999999999999"), kLongMin, kIntMin, 0},
+      {"fractional text", JToken::Create("1e30"), kLongMax, kIntMax, 100},
+      {"NaN", JToken::Create(std::numeric_limits<double>::quiet_NaN()), std::nullopt, -1, -1},
+      {"not number text", JToken::Create("yes"), std::nullopt, -1, -1},
+      {"a bool", JToken::Create(true), std::nullopt, -1, -1},
+      {"an object", JObject::New(), std::nullopt, -1, -1},
+      {"none", JNone::New("x"), std::nullopt, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.token->GetClampedLong(), c.wide);
+    EXPECT_EQ(c.token->OptClampedLong(-1), c.wide.value_or(-1));
+    EXPECT_EQ(c.token->OptClampedInt(-1), c.asInt);
+    EXPECT_EQ(c.token->OptClampedInt(-1, 0, 100), c.inRange);
+  }
+  // The plain read keeps the low 32 bits, as a narrowing does.
+  EXPECT_EQ(JToken::Parse("2147483648")->OptInt(0), kIntMin);
+}
+
 TEST(JTokenTest, MissingKeysReadAsNamedNoneAndOnlyStrictReadsThrow) {
   auto object = JObject::New();
   object->Set("lv", "12");
@@ -269,7 +310,7 @@ TEST(JTokenTest, CreateConvertsScalarsOptionalsTokensAndSequences) {
       {JToken::Create(std::int64_t{5}), "JLong", "5"},
       {JToken::Create(std::uint64_t{5}), "JLong", "5"},
       {JToken::Create(5.0f), "JFloat", "5.0"},
-      {JToken::Create(5.0), "JDouble", "5.0"},
+      {JToken::Create(5.0), "JDouble", "5.000000000"},
       {JToken::Create("text"), "JString", "\"text\""},
       {JToken::Create(std::string_view("view")), "JString", "\"view\""},
       {JToken::Create(nullText), "JNull", "null"},

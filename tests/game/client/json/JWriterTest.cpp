@@ -20,6 +20,21 @@ struct NumberCase {
   std::string text;
 };
 
+// Same class and same bits: what Equals compares, and what a stored value must keep.
+::testing::AssertionResult SameNumber(const JTokenPtr& a, const JTokenPtr& b) {
+  if (ClassOf(a) != ClassOf(b)) return ::testing::AssertionFailure() << ClassOf(a) << " came back as " << ClassOf(b);
+  bool same = false;
+  if (ClassOf(a) == "JFloat") {
+    same = std::bit_cast<std::uint32_t>(a->AsFloat()) == std::bit_cast<std::uint32_t>(b->AsFloat());
+  } else if (ClassOf(a) == "JDouble") {
+    same = std::bit_cast<std::uint64_t>(a->AsDouble()) == std::bit_cast<std::uint64_t>(b->AsDouble());
+  } else {
+    same = a->AsLong() == b->AsLong();
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a->ToString() << " came back as " << b->ToString();
+}
+
 TEST(JWriterTest, NumbersAreShortestRoundTripTextWithTheirClassKept) {
   constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
   const NumberCase cases[] = {
@@ -36,8 +51,11 @@ TEST(JWriterTest, NumbersAreShortestRoundTripTextWithTheirClassKept) {
       {JFloat::New(1e-5f), "1E-05"},
       {JFloat::New(16777216.0f), "16777216.0"},
       {JFloat::New(std::numeric_limits<float>::max()), "3.4028235E+38"},
-      {JDouble::New(2.0), "2.0"},
-      {JDouble::New(0.1), "0.1"},
+      {JFloat::New(123456792.0f), "1.2345679E+08"},  // written out in full it would pass for a double
+      // A double whose shortest text would pass for a float carries zeros up to ten digits.
+      {JDouble::New(2.0), "2.000000000"},
+      {JDouble::New(0.1), "0.1000000000"},
+      {JDouble::New(1e20), "1.000000000E+20"},
       {JDouble::New(123456789.125), "123456789.125"},
       {JDouble::New(1e300), "1E+300"},
       {JDouble::New(5e-324), "5E-324"},
@@ -48,24 +66,107 @@ TEST(JWriterTest, NumbersAreShortestRoundTripTextWithTheirClassKept) {
     array->Add(token);
     EXPECT_EQ(array->ToString(), "[" + text + "]");
 
-    // Floats come back bit for bit; doubles within float range come back as a float (fractions are
-    // held with float precision), outside it bit for bit.
+    // Fractional classes come back bit for bit; integers by value (their text carries no class).
     const JTokenPtr back = JToken::Parse(text);
-    if (ClassOf(token) == "JFloat") {
-      EXPECT_EQ(ClassOf(back), "JFloat");
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(back->AsFloat()), std::bit_cast<std::uint32_t>(token->AsFloat()));
-    } else if (ClassOf(token) == "JDouble") {
-      const bool fitsFloat = std::abs(token->AsDouble()) <= std::numeric_limits<float>::max() &&
-                             std::abs(token->AsDouble()) >= std::numeric_limits<float>::denorm_min();
-      EXPECT_EQ(ClassOf(back), fitsFloat ? "JFloat" : "JDouble");
-      EXPECT_EQ(back->AsFloat(), token->AsFloat());
-      if (!fitsFloat) {
-        EXPECT_EQ(back->AsDouble(), token->AsDouble());
-      }
-    } else {
+    if (ClassOf(token) == "JInt" || ClassOf(token) == "JLong") {
       EXPECT_EQ(back->AsLong(), token->AsLong());
+    } else {
+      EXPECT_TRUE(SameNumber(token, back));
     }
   }
+}
+
+TEST(JWriterTest, ParsePrintParseIsExactForEveryNumberTheModelHolds) {
+  // Literals: what the reader makes of them must survive being written and read again.
+  const char* const literals[] = {
+      "9223372036854775807",
+      "-9223372036854775808",
+      "-2147483648",
+      "4294967296",
+      "1234567890123456789",              // 19 digits, still a long
+      "9999999999999999999",              // 19 digits, beyond a long
+      "12345678901234567890",             // 20 digits
+      "18446744073709551615",             // the largest uint64
+      "18446744073709551616",             // and one above
+      "-123123123123123123123123123123",  // 30 digits
+      "100000000000000000000",            // a round 1e20 written out
+      "0.1",
+      "-0.0",
+      "0.0",
+      "1.5",
+      "3.14159265358979",
+      "0.30000000000000004",
+      "1e308",
+      "1.7976931348623157E+308",
+      "5e-324",
+      "2.2250738585072014E-308",
+      "1e-40",
+      "1E-45",
+      "3.4028235E+38",
+      "3.4028236E+38",
+      "16777217.0",
+      "123456789.125",
+      "1e39",
+  };
+  for (const char* literal : literals) {
+    SCOPED_TRACE(literal);
+    const JTokenPtr first = JToken::Parse(literal);
+    const std::string text = JArray::Parse(std::string("[") + literal + "]")->ToString();
+    const JTokenPtr second = (*JArray::Parse(text))[0];
+    EXPECT_TRUE(SameNumber(first, second)) << text;
+    EXPECT_EQ(JArray::Parse(text)->ToString(), text);
+  }
+
+  // Values built in code: written and read back, they are the same value of the same class.
+  constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max();
+  const JTokenPtr values[] = {
+      JInt::New(std::numeric_limits<std::int32_t>::min()),
+      JInt::New(std::numeric_limits<std::int32_t>::max()),
+      JLong::New(kInt64Min),
+      JLong::New(kInt64Max),
+      JDouble::New(0.1),
+      JDouble::New(2.0),
+      JDouble::New(0.0),
+      JDouble::New(-0.0),
+      JDouble::New(1e308),
+      JDouble::New(5e-324),
+      JDouble::New(1e20),
+      JDouble::New(1e-40),
+      JDouble::New(-1.2312312312312312E+29),
+      JDouble::New(std::numeric_limits<double>::max()),
+      JDouble::New(std::numeric_limits<double>::min()),
+      JDouble::New(static_cast<double>(0.1f)),
+      JDouble::New(9223372036854775808.0),
+      JDouble::New(1.8446744073709552E+19),
+      JDouble::New(123456789.0),
+      JDouble::New(-3.4028235E+38),
+      JFloat::New(0.1f),
+      JFloat::New(-0.0f),
+      JFloat::New(0.0f),
+      JFloat::New(16777216.0f),
+      JFloat::New(123456792.0f),
+      JFloat::New(1.2345679e9f),
+      JFloat::New(std::numeric_limits<float>::max()),
+      JFloat::New(std::numeric_limits<float>::min()),
+      JFloat::New(std::numeric_limits<float>::denorm_min()),
+      JFloat::New(1e-5f),
+      JFloat::New(9.2233720e18f),
+  };
+  for (const JTokenPtr& value : values) {
+    auto array = JArray::New();
+    array->Add(value);
+    const std::string text = array->ToString();
+    SCOPED_TRACE(text);
+    const JTokenPtr back = (*JArray::Parse(text))[0];
+    EXPECT_TRUE(SameNumber(value, back));
+    EXPECT_EQ(JArray::Parse(text)->ToString(), text);
+  }
+  // Integer text carries no class: a long that fits 32 bits comes back as an int of the same value.
+  auto one = JArray::New();
+  one->Add(JLong::New(1));
+  EXPECT_EQ(one->ToString(), "[1]");
+  EXPECT_EQ(ClassOf((*JArray::Parse(one->ToString()))[0]), "JInt");
 }
 
 TEST(JWriterTest, NonFiniteNumbersAreWrittenAsNullSoTheDocumentStaysReadable) {
