@@ -2,6 +2,11 @@
 
 add_library(fizz_options INTERFACE)
 target_compile_options(fizz_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O2 reports -Wrestrict inside std::string's own code for "literal" + string (GCC bug
+# 105329, a false positive fixed in GCC 13); it says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(fizz_options INTERFACE -Wno-restrict)
+endif()
 if(FIZZ_WERROR)
   target_compile_options(fizz_options INTERFACE -Werror)
 endif()
