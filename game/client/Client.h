@@ -145,6 +145,9 @@ class Client : public engine::Component {
   DailySignModule* Sign = nullptr;
   LuckyTurnModule* LuckyTurn = nullptr;
   NotificationModule* Notification = nullptr;
+  // The login data the native host sent with its "init" answer (an object, or null), kept here until
+  // the login module takes it over.
+  ZynPlugin::Data::Json::JObjectPtr LoginData;
 
  protected:
   void Awake() override;
