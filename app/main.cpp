@@ -17,6 +17,8 @@
 #include "game/board/GameScene.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/native/NativeModule.h"
+#include "host/DesktopHost.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/audio/InstallAudio.h"
 #include "engine/canvas/UISystem.h"
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The game's door to the system: the desktop host behind the native bridge, first of the modules.
+  GameClient::NativeModule::Install();
+  host::InstallDesktopHost(engine);
   GameClient::GameModule::Install();
   mainscript::InstallPlayRules();
   app::LinkGame();
