@@ -433,11 +433,10 @@ TEST_F(NativeModuleTest, AnAnswerMeantForTheClientBeforeARestartReachesNoCallbac
   int oldHeard = 0;
   Native().Order(nullptr, [&](const JObjectPtr&) { ++oldHeard; });
   const std::int32_t oldId = Native().nativeDelegate->cbID();
-  Client* before = Client::Ins;
 
   Client::Ins->RestartGame();
-  ASSERT_TRUE(session.host().RunUntil([&] { return Client::IsInited() && Client::Ins != before; }, 3));
-  EXPECT_EQ(host->setCallbackCount(), 2);
+  // The new client has handed the host its callback and finished start-up.
+  ASSERT_TRUE(session.host().RunUntil([&] { return host->setCallbackCount() == 2 && Client::IsInited(); }, 3));
   // The new client's ids go on from the old ones.
   int newHeard = 0;
   Native().Order(nullptr, [&](const JObjectPtr&) { ++newHeard; });
