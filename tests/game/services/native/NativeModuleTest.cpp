@@ -186,6 +186,27 @@ TEST_F(NativeModuleTest, AnAnswerGivenInsideTheCallIsHeardOnTheNextFrame) {
   EXPECT_EQ((*paid)["OrderID"]->OptString(), "7");
 }
 
+TEST_F(NativeModuleTest, AHostThatAnswersTwiceIsHeardOnce) {
+  Session session(dirs_);
+  auto host = Install(session);
+  host->Answer("init", {.content = kInitAnswer, .kind = AnswerKind::Twice});
+  ASSERT_TRUE(session.Boot());
+  EXPECT_EQ(ProbeModule::inits, 1);
+  EXPECT_EQ(readyCalls_, 1);
+  // Both ids of a video each answered twice: each callback once.
+  host->Answer("showVideoAds", {.content = R"({"Status":true})", .kind = AnswerKind::Twice, .idArgument = 1});
+  host->Answer("showVideoAds", {.content = R"({"Status":true})", .kind = AnswerKind::Twice, .idArgument = 2});
+  int started = 0;
+  int finished = 0;
+  Native().ShowVideoAds("default", [&](const JObjectPtr&) { ++started; }, [&](const JObjectPtr& answer) {
+    ++finished;
+    EXPECT_TRUE(answer && (*answer)["Status"]->OptBool(false));
+  });
+  session.host().Step(2);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(finished, 1);
+}
+
 TEST_F(NativeModuleTest, EveryOperationSendsItsMethodWithItsArgumentsInOrder) {
   Session session(dirs_);
   auto host = Install(session);

@@ -8,6 +8,7 @@
 #include "game/services/native/NativeModule.h"
 #include "game/services/native/QRCodeDialog.h"
 #include "game/services/native/testing/ScriptedNativeHost.h"
+#include "game/ui/LoadBoard.h"
 #include "game/ui/MenuPlay.h"
 #include "game/ui/Widgets.h"
 #include "tests/engine/qr/ZbarReader.h"
@@ -63,6 +64,26 @@ class NativeScreensTest : public UiTest {
     return group->Items[1].Instance && group->Items[1].Instance->GetComponent<::UI::QRCodeDialog>();
   }
 };
+
+TEST_F(NativeScreensTest, AHostThatNeverAnswersLeavesTheLoadingBoardUp) {
+  DataDir data;
+  GameRun run({.data = &data});
+  auto host = ScriptedNativeHost::InstallOn(run.engine());
+  host->Answer("init", {.kind = GameClient::Testing::AnswerKind::Never});
+  run.host().LoadScene("Menu");
+  run.host().RunFor(12);
+  EXPECT_FALSE(GameClient::Client::IsInited());
+  ASSERT_NE(ModLoad::Ins, nullptr);
+  EXPECT_FALSE(ModLoad::Ins->Empty());
+  EXPECT_NE(LoadBoard::Group, nullptr);
+  EXPECT_EQ(GameRun::Top<MainBoard>(), nullptr);
+  EXPECT_EQ(host->CountOf("init"), 1);
+  EXPECT_FALSE(run.host().log().Contains(engine::LogLevel::Exception, ""));
+  // The back key while loading is still the host's (nothing to save yet).
+  run.host().PressKey(engine::Key::Escape);
+  run.host().Step();
+  EXPECT_EQ(host->CountOf("quit"), 1);
+}
 
 TEST_F(NativeScreensTest, TvModeShowsTheAddressAsAQrCodeAndCallsNothing) {
   DataDir data;
