@@ -8,10 +8,12 @@
 #include "game/board/GameScene.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/native/NativeModule.h"
 
 namespace app {
 
 void BootProgram(engine::Engine& engine) {
+  GameClient::NativeModule::Install();
   GameClient::GameModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();

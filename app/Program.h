@@ -8,9 +8,10 @@ class Engine;
 
 namespace app {
 
-// Installs the game's modules and play rules, joins the subsystems' links, registers the scenes
-// ("Menu", "Empty", "Game", "ArtSheet"), loads the atlases and points the level store at the
-// resources directory. Call once per engine, before the first scene loads.
+// Installs the game's modules (the native bridge first) and play rules, joins the subsystems' links,
+// registers the scenes ("Menu", "Empty", "Game", "ArtSheet") and loads the atlases. The host behind
+// the bridge is the caller's: the desktop host in the program, a scripted one in tests. Call once per
+// engine, before the first scene loads.
 void BootProgram(engine::Engine& engine);
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "game/client/ClientEngine.h"
+#include "host/DesktopHost.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   }
 
   app::BootProgram(engine);
+  // The game's door to the system on a desktop: the desktop host behind the native bridge.
+  host::InstallDesktopHost(engine);
   // Declared after the engine, so it lets go of the engine before the engine is torn down.
   std::optional<GameClient::ClientEngine::Scope> clientServices;
   const std::string first = options->scene.empty() ? "Menu" : options->scene;

@@ -274,6 +274,9 @@ void Client::CallHook(ModuleSlot slot, const char* what, const std::function<voi
 
 void Client::OnApplicationPause(bool paused) {
   if (!IsInited() || Ins != this) return;
+  // A desktop reports one pause through several events (focus lost, then minimised): the first counts.
+  if (paused == paused_) return;
+  paused_ = paused;
   auto pause = [paused](BaseModule& module) { module.OnApplicationPause(paused); };
   CallHook(ModuleSlot::Game, "pause", pause);
   if (!paused) {

@@ -145,13 +145,17 @@ class Client : public engine::Component {
   DailySignModule* Sign = nullptr;
   LuckyTurnModule* LuckyTurn = nullptr;
   NotificationModule* Notification = nullptr;
+  // The login data the native host sent with its "init" answer (an object, or null), kept here until
+  // the login module takes it over.
+  ZynPlugin::Data::Json::JObjectPtr LoginData;
 
  protected:
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  // Ignored until Inited. Game's hook first; on resume Analytcs then Notification; on pause Analytcs,
-  // the save, then Notification (which sends the lives-full notice and re-arms its reminders).
+  // Ignored until Inited, and when it repeats the current state. Game's hook first; on resume Analytcs
+  // then Notification; on pause Analytcs, the save, then Notification (which sends the lives-full notice
+  // and re-arms its reminders).
   void OnApplicationPause(bool paused) override;
   // Game's hook, then a save.
   void OnApplicationQuit() override;
@@ -166,6 +170,7 @@ class Client : public engine::Component {
   std::vector<std::unique_ptr<BaseModule>> modList_;
   std::array<BaseModule*, kModuleSlotCount> slots_{};
   bool inited_ = false;
+  bool paused_ = false;
   bool starting_ = false;
   bool bound_ = false;
   std::exception_ptr exception_;

@@ -1,0 +1,265 @@
+#include "host/DesktopHost.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Clipboard.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
+#include "game/client/Client.h"
+#include "game/client/Defines.h"
+#include "game/client/LocalizedUtil.h"
+#include "game/services/native/NativeBridge.h"
+#include "host/DeviceIdentity.h"
+#include "host/HostLifecycle.h"
+#include "host/HostOverlay.h"
+
+namespace host {
+
+using GameClient::NativeArgs;
+using GameClient::NativeValue;
+using namespace ZynPlugin::Data::Json;
+
+namespace {
+
+// Identifies the installation when the game's own application id is not set.
+constexpr std::string_view kFallbackApplicationId = "fizzblast-desktop";
+
+bool Fits(const NativeArgs& args, std::string_view kinds) {
+  if (args.size() != kinds.size()) return false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool ok = (kinds[i] == 's' && std::holds_alternative<std::string>(args[i])) ||
+                    (kinds[i] == 'i' && std::holds_alternative<std::int32_t>(args[i])) ||
+                    (kinds[i] == 'l' && std::holds_alternative<std::int64_t>(args[i])) ||
+                    (kinds[i] == 'b' && std::holds_alternative<bool>(args[i]));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A name from outside, safe to print: printable ASCII, at most 40 characters.
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, 40)) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  if (name.size() > 40) out += "...";
+  return out;
+}
+
+std::string Localized(const char* key, const char* english) {
+  std::string text = ZynPlugin::Localization::LocalizedUtil::t(key);
+  return text.empty() || text == key ? english : text;
+}
+
+}  // namespace
+
+const std::vector<DesktopHost::Method>& DesktopHost::Methods() {
+  static const std::vector<Method> methods = {
+      {"init", &DesktopHost::Init, "i"},
+      {"getDeviceID", &DesktopHost::GetDeviceID, ""},
+      {"getChannelName", &DesktopHost::GetChannelName, ""},
+      {"getPkgType", &DesktopHost::GetPkgType, ""},
+      {"getTallyAppID", &DesktopHost::GetTallyAppID, ""},
+      {"getDeviceInfo", &DesktopHost::GetDeviceInfo, ""},
+      {"openWebView", &DesktopHost::OpenWebView, "s"},
+      {"share", &DesktopHost::Share, "sss"},
+      {"quit", &DesktopHost::Quit, ""},
+      {"login", &DesktopHost::Login, "si"},
+      {"logout", &DesktopHost::Logged, ""},
+      {"openUserCenter", &DesktopHost::Logged, ""},
+      {"order", &DesktopHost::Order, "si"},
+      {"restore", &DesktopHost::Order, "si"},
+      {"review", &DesktopHost::Logged, ""},
+      {"initAds", &DesktopHost::Logged, ""},
+      {"isVideoAdsReady", &DesktopHost::IsVideoAdsReady, "s"},
+      {"showVideoAds", &DesktopHost::ShowVideo, "sii"},
+      {"showInterAds", &DesktopHost::ShowVideo, "sii"},
+      {"showBannerAds", &DesktopHost::Logged, "s"},
+      {"hideBannerAds", &DesktopHost::Logged, ""},
+      {"showNativeAds", &DesktopHost::Logged, "ss"},
+      {"hideNativeAds", &DesktopHost::Logged, ""},
+      {"showFloatAds", &DesktopHost::Logged, "ss"},
+      {"hideFloatAds", &DesktopHost::Logged, ""},
+      {"initLeaderboard", &DesktopHost::Logged, ""},
+      {"showLeaderboard", &DesktopHost::Logged, "s"},
+      {"reportLeaderboard", &DesktopHost::Logged, "ss"},
+      {"vibrator", &DesktopHost::Logged, "ii"},
+      {"localNotification", &DesktopHost::Logged, "sslb"},
+      {"cleanNotification", &DesktopHost::Logged, ""},
+  };
+  return methods;
+}
+
+DesktopHost::DesktopHost(engine::Engine& engine, DesktopHostDef def) : engine_(engine), def_(std::move(def)) {
+  if (def_.dataDir.empty()) {
+    if (auto* platform = engine_.GetSystem<engine::Platform>()) {
+      auto dir = platform->paths().DataDir();
+      def_.dataDir = dir ? *dir : platform->paths().DataDirPath();
+    }
+  }
+  if (def_.machineIdFiles.empty()) def_.machineIdFiles = DefaultMachineIdFiles();
+}
+
+const HostSettings& DesktopHost::settings() {
+  if (!settings_) settings_ = HostSettings::Load(def_.dataDir / HostSettings::kFileName);
+  return *settings_;
+}
+
+void DesktopHost::SetCallback(std::shared_ptr<GameClient::NativeCallback> callback) { callback_ = std::move(callback); }
+
+NativeValue DesktopHost::Call(std::string_view method, const NativeArgs& args) {
+  for (const Method& m : Methods()) {
+    if (method != m.name) continue;
+    if (!Fits(args, m.kinds)) {
+      LogOnce(method, "[DesktopHost]\"" + std::string(method) + "\" came with arguments of the wrong count or kind; ignored");
+      return std::monostate{};
+    }
+    current_ = m.name;
+    return (this->*m.handler)(args);
+  }
+  LogOnce(method, "[DesktopHost]Unknown method \"" + Printable(method) + "\"; ignored");
+  return std::monostate{};
+}
+
+void DesktopHost::Answer(std::int32_t id, std::string content) {
+  if (id == -1) return;
+  if (!callback_) {
+    engine::Log::Warning("[DesktopHost]No callback to answer with");
+    return;
+  }
+  callback_->onCallback(id, std::move(content));
+}
+
+void DesktopHost::LogOnce(std::string_view method, const std::string& message) {
+  if (logged_.contains(method)) return;
+  if (logged_.size() < 256) logged_.emplace(method);
+  engine::Log::Info(message);
+}
+
+HostOverlay* DesktopHost::overlay() { return HostOverlay::Ensure(engine_); }
+
+NativeValue DesktopHost::Init(const NativeArgs& args) {
+  JObjectPtr answer = JObject::New();
+  answer->Add("Config", settings().ToNativeConfig());
+  answer->Add("LoginData", nullptr);
+  engine::Log::Info("[DesktopHost]init: answering with the configuration of " + std::string(HostSettings::kFileName) +
+                    " (TypeName=" + settings().TypeName + ")");
+  Answer(std::get<std::int32_t>(args[0]), answer->ToString());
+  return std::monostate{};
+}
+
+std::string DesktopHost::DeviceId() {
+  if (deviceId_) return *deviceId_;
+  std::string appId = def_.applicationId.empty() ? GameClient::Defines::ZYN_GAME_CENTER_APPID() : def_.applicationId;
+  if (appId.empty()) appId = kFallbackApplicationId;
+  std::optional<std::string> machine = ReadMachineId(def_.machineIdFiles);
+  if (!machine) {
+    engine::Log::Warning("[DesktopHost]No machine id found; the game uses its own installation id");
+    deviceId_ = std::string();
+  } else {
+    deviceId_ = AppSpecificDeviceId(*machine, appId);
+  }
+  return *deviceId_;
+}
+
+NativeValue DesktopHost::GetDeviceID(const NativeArgs&) { return DeviceId(); }
+
+NativeValue DesktopHost::GetChannelName(const NativeArgs&) { return std::string("desktop"); }
+
+NativeValue DesktopHost::GetPkgType(const NativeArgs&) { return std::string("linux"); }
+
+NativeValue DesktopHost::GetTallyAppID(const NativeArgs&) { return settings().TallyAppID; }
+
+NativeValue DesktopHost::GetDeviceInfo(const NativeArgs&) {
+  int width = 0;
+  int height = 0;
+  if (auto* renderer = engine_.GetSystem<engine::Renderer>()) {
+    width = renderer->width();
+    height = renderer->height();
+  }
+  return CollectDeviceInfo(def_.deviceInfo, width, height)->ToString();
+}
+
+NativeValue DesktopHost::OpenWebView(const NativeArgs& args) {
+  // OpenUrl refuses anything but http and https, and logs it without the address.
+  engine::OpenUrl(std::get<std::string>(args[0]), def_.spawner);
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::Share(const NativeArgs& args) {
+  const std::string& text = std::get<std::string>(args[0]);
+  const std::string& url = std::get<std::string>(args[2]);
+  // The picture path is not read: a desktop clipboard takes the text.
+  std::string shared = text;
+  if (!url.empty()) shared += (shared.empty() ? "" : " ") + url;
+  if (engine::SetClipboardText(shared)) {
+    overlay()->ShowNotice(Localized("DesktopHost_Copied", "Copied to the clipboard"));
+  }
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::Quit(const NativeArgs&) {
+  engine::Engine* engine = &engine_;
+  std::function<void()> onQuit = def_.onQuit;
+  auto leave = [engine, onQuit] {
+    if (onQuit) {
+      onQuit();
+      return;
+    }
+    engine::Log::Info("[DesktopHost]Quit confirmed: saving the game and ending");
+    if (GameClient::Client* client = GameClient::Client::Ins) {
+      try {
+        client->Save();
+      } catch (const std::exception& e) {
+        engine::Log::Exception(std::string("[DesktopHost]Saving before the end failed: ") + e.what());
+      }
+    }
+    engine->Quit();
+  };
+  if (settings().SupportQuit) {
+    overlay()->ShowQuitConfirmation(std::move(leave));
+  } else {
+    leave();
+  }
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::Login(const NativeArgs& args) {
+  LogOnce("login", "[DesktopHost]login: no account service on the desktop; answered null");
+  Answer(std::get<std::int32_t>(args[1]), "null");
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::Order(const NativeArgs& args) {
+  LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": billing is not available; answered null");
+  Answer(std::get<std::int32_t>(args[1]), "null");
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::IsVideoAdsReady(const NativeArgs&) {
+  LogOnce("isVideoAdsReady", "[DesktopHost]isVideoAdsReady: no video ads on the desktop");
+  return false;
+}
+
+NativeValue DesktopHost::ShowVideo(const NativeArgs& args) {
+  LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": ads are not available; finished without a reward");
+  // Never started, so only the finish is answered: the game hears that nothing was earned.
+  Answer(std::get<std::int32_t>(args[2]), R"({"Status":false})");
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::Logged(const NativeArgs&) {
+  LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": accepted (nothing to do on the desktop)");
+  return std::monostate{};
+}
+
+std::shared_ptr<DesktopHost> InstallDesktopHost(engine::Engine& engine, DesktopHostDef def) {
+  auto host = std::make_shared<DesktopHost>(engine, std::move(def));
+  engine.AddSystem<GameClient::NativeBridge>(host);
+  InstallTerminationHandlers();
+  HostLifecycle::Ensure(engine);
+  return host;
+}
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#pragma once
+// The desktop host: what a phone's host does for the game, done for a Linux desktop. It answers every
+// method of the bridge (NativeModule), really where the desktop has the thing, and as "not available"
+// or "accepted" where it has not:
+//
+//   init               {"Config": the native configuration from host.json, "LoginData": null}
+//   getDeviceID        a UUID derived from /etc/machine-id and the game's application id (the raw
+//                      machine id never leaves the machine); "" without a machine id
+//   getChannelName     "desktop"          getPkgType  "linux"      getTallyAppID  host.json "TallyAppID"
+//   getDeviceInfo      OS, kernel, CPU, cores, RAM, the game's screen size, locale (DeviceInfo.h)
+//   openWebView        the system browser, http and https addresses only (engine::OpenUrl)
+//   share              text and address to the clipboard, and the notice "Copied to the clipboard"
+//   quit               the confirmation "Leave the game?": Yes saves the game and ends the program
+//                      (with "SupportQuit": false in host.json, it does so without asking)
+//   login              answered null (no account service on the desktop); logout, openUserCenter logged
+//   order, restore     answered null (no billing yet)
+//   ads                initAds logged; isVideoAdsReady false; showVideoAds / showInterAds answer their
+//                      finish id with {"Status": false}; banner, native and float ads logged
+//   localNotification, cleanNotification      logged (no notifications yet)
+//   leaderboards, vibrator, review            accepted and logged (no desktop counterpart)
+//
+// "Logged" is once per method and run. An unknown method, or arguments of the wrong count or kind, is
+// logged once per method and answers nothing. Answers go through the game's callback at once; the
+// bridge delivers them on the next frame.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/platform/OpenUrl.h"
+#include "game/services/native/NativeHost.h"
+#include "host/DeviceInfo.h"
+#include "host/HostSettings.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace host {
+
+class HostOverlay;
+
+struct DesktopHostDef {
+  // Where host.json is kept; empty: the engine's data directory.
+  std::filesystem::path dataDir = {};
+  // The machine id's files, in order.
+  std::vector<std::filesystem::path> machineIdFiles = {};  // empty: DefaultMachineIdFiles()
+  // The application id the device id is derived with; empty: the game's game-centre application id.
+  std::string applicationId = {};
+  DeviceInfoSources deviceInfo = {};
+  // Starts the browser.
+  engine::Spawner spawner = engine::SpawnDetached;
+  // After Yes on the quit confirmation; empty: saves the game (when started) and asks the frame loop
+  // to end, whose end sends the quit hooks.
+  std::function<void()> onQuit = {};
+};
+
+class DesktopHost : public GameClient::NativeHost {
+ public:
+  // host.json is read (or created) when first needed, so runs that never start the client leave the
+  // data directory alone.
+  DesktopHost(engine::Engine& engine, DesktopHostDef def);
+
+  GameClient::NativeValue Call(std::string_view method, const GameClient::NativeArgs& args) override;
+  void SetCallback(std::shared_ptr<GameClient::NativeCallback> callback) override;
+
+  const HostSettings& settings();
+  // The sheets (made on first use).
+  HostOverlay* overlay();
+
+ private:
+  using Handler = GameClient::NativeValue (DesktopHost::*)(const GameClient::NativeArgs& args);
+  struct Method {
+    const char* name;
+    Handler handler;
+    // The kinds of the arguments: s text, i int, l long, b bool.
+    const char* kinds;
+  };
+  static const std::vector<Method>& Methods();
+
+  void Answer(std::int32_t id, std::string content);
+  void LogOnce(std::string_view method, const std::string& message);
+  std::string DeviceId();
+
+  GameClient::NativeValue Init(const GameClient::NativeArgs& args);
+  GameClient::NativeValue GetDeviceID(const GameClient::NativeArgs& args);
+  GameClient::NativeValue GetChannelName(const GameClient::NativeArgs& args);
+  GameClient::NativeValue GetPkgType(const GameClient::NativeArgs& args);
+  GameClient::NativeValue GetTallyAppID(const GameClient::NativeArgs& args);
+  GameClient::NativeValue GetDeviceInfo(const GameClient::NativeArgs& args);
+  GameClient::NativeValue OpenWebView(const GameClient::NativeArgs& args);
+  GameClient::NativeValue Share(const GameClient::NativeArgs& args);
+  GameClient::NativeValue Quit(const GameClient::NativeArgs& args);
+  GameClient::NativeValue Login(const GameClient::NativeArgs& args);
+  GameClient::NativeValue Order(const GameClient::NativeArgs& args);
+  GameClient::NativeValue IsVideoAdsReady(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowVideo(const GameClient::NativeArgs& args);
+  GameClient::NativeValue Logged(const GameClient::NativeArgs& args);
+
+  engine::Engine& engine_;
+  DesktopHostDef def_;
+  std::optional<HostSettings> settings_;
+  std::shared_ptr<GameClient::NativeCallback> callback_;
+  std::optional<std::string> deviceId_;
+  std::set<std::string, std::less<>> logged_;
+  // The method being run, for the handlers that only log.
+  std::string_view current_;
+};
+
+// The desktop host on an engine: the bridge system with this host, and the lifecycle watcher
+// (HostLifecycle.h). Call once, after the standard systems. Returns the host.
+std::shared_ptr<DesktopHost> InstallDesktopHost(engine::Engine& engine, DesktopHostDef def = {});
+
+}  // namespace host
