@@ -172,8 +172,7 @@ void HttpTransfer::Cancel() {
 
 // Http --------------------------------------------------------------------------------------------
 
-Http::Http(HttpDef def)
-    : def_(std::move(def)), network_(def_.networkCheckSeconds), impl_(std::make_unique<Impl>()) {
+Http::Http(HttpDef def) : def_(std::move(def)), network_(def_.networkCheckSeconds), impl_(std::make_unique<Impl>()) {
   if (def_.maxBodyBytes == 0) def_.maxBodyBytes = HttpDef::kDefaultMaxBodyBytes;
   InitCurlOnce();
   impl_->multi = curl_multi_init();

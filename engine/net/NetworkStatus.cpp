@@ -69,9 +69,8 @@ std::vector<NetInterface> ListInterfaces() {
 }
 
 bool HasRoutableInterface(const std::vector<NetInterface>& interfaces) {
-  return std::any_of(interfaces.begin(), interfaces.end(), [](const NetInterface& i) {
-    return i.up && i.running && !i.loopback && i.routableAddress;
-  });
+  return std::any_of(interfaces.begin(), interfaces.end(),
+                     [](const NetInterface& i) { return i.up && i.running && !i.loopback && i.routableAddress; });
 }
 
 bool IsLoopbackUrl(std::string_view url) {

@@ -76,8 +76,8 @@ class HttpManager final : public engine::Component {
   static HttpManager& Instance(engine::Engine& engine);
 
   // A URL-encoded form POST (fields in this order) / a GET, with the 20-second time-out.
-  RequestId SimplePost(std::string url, engine::FormFields form, DoneCallback onDone,
-                       ProgressCallback onProgress = {}, engine::Ref<engine::Component> owner = {});
+  RequestId SimplePost(std::string url, engine::FormFields form, DoneCallback onDone, ProgressCallback onProgress = {},
+                       engine::Ref<engine::Component> owner = {});
   RequestId SimpleGet(std::string url, DoneCallback onDone, ProgressCallback onProgress = {},
                       engine::Ref<engine::Component> owner = {});
   // The same with a time-out of the caller's choosing (update traffic: 0, none).

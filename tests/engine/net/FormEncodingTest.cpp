@@ -1,6 +1,6 @@
-#include "engine/net/FormEncoding.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/net/FormEncoding.h"
 
 namespace engine {
 namespace {
@@ -43,10 +43,8 @@ TEST(FormEncoding, AppendsAQueryWhereTheUrlNeedsIt) {
     std::string expected;
   };
   const Case cases[] = {
-      {"http://h/p", "http://h/p?uid=a+b&n=1"},
-      {"http://h/p?x=1", "http://h/p?x=1&uid=a+b&n=1"},
-      {"http://h/p?", "http://h/p?uid=a+b&n=1"},
-      {"http://h/p?x=1&", "http://h/p?x=1&uid=a+b&n=1"},
+      {"http://h/p", "http://h/p?uid=a+b&n=1"},         {"http://h/p?x=1", "http://h/p?x=1&uid=a+b&n=1"},
+      {"http://h/p?", "http://h/p?uid=a+b&n=1"},        {"http://h/p?x=1&", "http://h/p?x=1&uid=a+b&n=1"},
       {"http://h/p#top", "http://h/p?uid=a+b&n=1#top"},
   };
   for (const Case& c : cases) EXPECT_EQ(AppendQuery(c.url, fields), c.expected) << c.url;

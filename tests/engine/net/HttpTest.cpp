@@ -1,5 +1,3 @@
-#include "engine/net/Http.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/net/Http.h"
 #include "engine/testing/TestHost.h"
 #include "tests/engine/net/LocalServers.h"
 
@@ -40,7 +39,8 @@ bool PumpUntil(Http& http, const std::function<bool()>& done, double wallSeconds
 }
 
 void PumpFor(Http& http, double wallSeconds) {
-  PumpUntil(http, [] { return false; }, wallSeconds);
+  PumpUntil(
+      http, [] { return false; }, wallSeconds);
 }
 
 std::string Head(std::size_t contentLength) {
@@ -70,7 +70,8 @@ void Routes(httplib::Server& s) {
     });
   });
   s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-  s.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+  s.Get("/redirect-file",
+        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
 }
 
 class HttpTest : public ::testing::Test {
@@ -132,11 +133,8 @@ TEST_F(HttpTest, PostSendsTheFieldsInOrderEscaped) {
       res.set_content("{}", "application/json");
     });
   });
-  const FormFields fields{{"A", "Client.Report"},
-                          {"P", R"({"name":"a&b=c","n":1})"},
-                          {"text", "红 球 + 100%"},
-                          {"empty", ""},
-                          {"=&", "é"}};
+  const FormFields fields{
+      {"A", "Client.Report"}, {"P", R"({"name":"a&b=c","n":1})"}, {"text", "红 球 + 100%"}, {"empty", ""}, {"=&", "é"}};
   HttpTransfer t = http_.PostForm(echo.Url("/api"), fields);
   ASSERT_TRUE(PumpUntil(http_, [&] { return t.isDone(); }));
   ASSERT_TRUE(t.succeeded()) << t.error();
@@ -220,7 +218,7 @@ TEST_F(HttpTest, ABodyOverTheCapIsAnErrorWithAndWithoutALength) {
     bool ok;
   };
   const Case cases[] = {
-      {"/big/", 4000, true},     {"/big/", 4001, false},     {"/chunked/", 4000, true},
+      {"/big/", 4000, true},      {"/big/", 4001, false},       {"/chunked/", 4000, true},
       {"/chunked/", 4001, false}, {"/chunked/", 300000, false},
   };
   for (const Case& c : cases) {
@@ -296,13 +294,15 @@ TEST_F(HttpTest, AHundredTransfersAreInFlightAtOnce) {
   std::vector<HttpTransfer> transfers;
   std::vector<int> finished;
   for (int i = 0; i < kCount; ++i) {
-    transfers.push_back(http_.Start(HttpRequestDef{.method = HttpMethod::Get,
-                                                   .url = gathering.Url("/n"),
-                                                   .form = {{"i", std::to_string(i)}},
-                                                   .onDone = [&finished, i](const HttpResult&) { finished.push_back(i); }}));
+    transfers.push_back(
+        http_.Start(HttpRequestDef{.method = HttpMethod::Get,
+                                   .url = gathering.Url("/n"),
+                                   .form = {{"i", std::to_string(i)}},
+                                   .onDone = [&finished, i](const HttpResult&) { finished.push_back(i); }}));
   }
   EXPECT_EQ(http_.inFlight(), static_cast<std::size_t>(kCount));
-  ASSERT_TRUE(PumpUntil(http_, [&] { return finished.size() == kCount; }, 10));
+  ASSERT_TRUE(PumpUntil(
+      http_, [&] { return finished.size() == kCount; }, 10));
   for (int i = 0; i < kCount; ++i) {
     ASSERT_TRUE(transfers[i].succeeded()) << i << ": " << transfers[i].error();
     EXPECT_EQ(transfers[i].text(), std::to_string(i));
@@ -386,9 +386,8 @@ TEST_F(HttpTest, CallbacksMayStartTransfersAndAThrowingOneStopsNothingElse) {
   HttpTransfer second;
   HttpTransfer first = http_.Get(server_.Url("/hello"), [&](const HttpResult&) {
     order.push_back("first");
-    second = http_.Get(server_.Url("/status/201"), [&](const HttpResult& r) {
-      order.push_back("second " + std::to_string(r.responseCode));
-    });
+    second = http_.Get(server_.Url("/status/201"),
+                       [&](const HttpResult& r) { order.push_back("second " + std::to_string(r.responseCode)); });
     throw std::runtime_error("callback broke");
   });
   ASSERT_TRUE(PumpUntil(http_, [&] { return order.size() == 2; }));
@@ -454,7 +453,8 @@ TEST(HttpInEngine, TheEngineCompletesTransfersBeforeUpdate) {
   Http* http = host.engine().GetSystem<Http>();
   ASSERT_NE(http, nullptr);
   std::uint64_t doneAt = 0;
-  HttpTransfer t = http->Get(server.Url("/hello"), [&](const HttpResult&) { doneAt = host.engine().time().frameCount; });
+  HttpTransfer t =
+      http->Get(server.Url("/hello"), [&](const HttpResult&) { doneAt = host.engine().time().frameCount; });
   auto* watcher = host.engine().CreateObject("watcher")->AddComponent<Watcher>();
   watcher->transfer = &t;
   const double end = WallSeconds() + 5;

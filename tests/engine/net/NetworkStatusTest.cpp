@@ -1,8 +1,8 @@
-#include "engine/net/NetworkStatus.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "engine/net/NetworkStatus.h"
 
 namespace engine {
 namespace {

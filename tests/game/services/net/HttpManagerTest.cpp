@@ -1,5 +1,3 @@
-#include "game/services/net/HttpManager.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
 #include "engine/testing/TestHost.h"
+#include "game/services/net/HttpManager.h"
 #include "tests/engine/net/LocalServers.h"
 
 namespace ZynPlugin {
@@ -160,8 +159,9 @@ TEST_F(HttpManagerTest, SimpleRequestsWaitTwentySecondsAndUpdateTrafficForever) 
     simple = e;
     simpleAt = realTime() - added;
   });
-  manager().Post(silent.Url("/update"), {{"P", "{}"}},
-                 HttpManager::RequestDef{.timeOut = 0, .onDone = [&](const Error& e, const HttpTransfer&) { update = e; }});
+  manager().Post(
+      silent.Url("/update"), {{"P", "{}"}},
+      HttpManager::RequestDef{.timeOut = 0, .onDone = [&](const Error& e, const HttpTransfer&) { update = e; }});
   host_.RunFor(19.9f);
   EXPECT_FALSE(simple.has_value());
   host_.RunFor(0.2f);
@@ -180,7 +180,9 @@ TEST_F(HttpManagerTest, RequestsAreExaminedInTheOrderTheyWereAdded) {
   auto add = [&](const std::string& name, std::string url) {
     manager().SimpleGet(
         std::move(url),
-        [&events, name](const Error& e, const HttpTransfer&) { events.push_back("done " + name + (e ? " failed" : "")); },
+        [&events, name](const Error& e, const HttpTransfer&) {
+          events.push_back("done " + name + (e ? " failed" : ""));
+        },
         [&events, name](float p) { events.push_back("progress " + name + " " + std::to_string(p).substr(0, 3)); });
   };
   add("a", server_.Url("/hello"));
@@ -203,11 +205,12 @@ TEST_F(HttpManagerTest, ProgressIsReportedEveryFrameWhileTheTransferRuns) {
   std::vector<float> progress;
   bool done = false;
   manager().Get(held.Url("/patch"), HttpManager::RequestDef{.timeOut = 0,
-                                                            .onDone = [&](const Error& e, const HttpTransfer& t) {
-                                                              EXPECT_EQ(e, std::nullopt);
-                                                              EXPECT_EQ(t.text().size(), 1000u);
-                                                              done = true;
-                                                            },
+                                                            .onDone =
+                                                                [&](const Error& e, const HttpTransfer& t) {
+                                                                  EXPECT_EQ(e, std::nullopt);
+                                                                  EXPECT_EQ(t.text().size(), 1000u);
+                                                                  done = true;
+                                                                },
                                                             .onProgress = [&](float p) { progress.push_back(p); }});
   ASSERT_TRUE(StepUntil([&] { return !progress.empty() && progress.back() == 0.25f; }));
   const std::size_t before = progress.size();
@@ -268,8 +271,8 @@ TEST_F(HttpManagerTest, ARequestWhoseOwnerWasFreedCompletesIntoNothing) {
 TEST_F(HttpManagerTest, CancelDropsARequestWithoutACall) {
   fizztest::SilentServer silent;
   int calls = 0;
-  const auto id = manager().SimpleGet(silent.Url("/x"), [&](const Error&, const HttpTransfer&) { ++calls; },
-                                      [&](float) { ++calls; });
+  const auto id = manager().SimpleGet(
+      silent.Url("/x"), [&](const Error&, const HttpTransfer&) { ++calls; }, [&](float) { ++calls; });
   host_.Step();
   EXPECT_EQ(calls, 1);  // one progress report
   EXPECT_TRUE(manager().Cancel(id));
