@@ -15,6 +15,7 @@
 #include "engine/effects/Effects.h"
 #include "engine/tween/Tweens.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Platform.h"
@@ -42,6 +43,8 @@ void InstallSystems(Engine& engine, const RuntimeDef& def) {
   engine.AddSystem<Platform>(std::move(paths));
   // Headless runs are silent; a window without a sound device falls back to silence by itself.
   engine.AddSystem<Audio>(AudioDef{.backend = def.headless ? AudioBackend::Silent : AudioBackend::Mixer});
+  // Web answers complete in BeginFrame, before any Update of the frame.
+  engine.AddSystem<Http>();
 }
 
 int LoadAtlases(Engine& engine) {
