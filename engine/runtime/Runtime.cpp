@@ -1,12 +1,9 @@
 #include "engine/runtime/Runtime.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <vector>
-#include <cstdlib>
 #include <thread>
 
 #include "engine/audio/Audio.h"
@@ -89,20 +86,6 @@ void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {
     if (engine.quitRequested()) break;
   }
   engine.SendApplicationQuit();
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-  auto x = text.find('x');
-  if (x == std::string::npos) return false;
-  char* end = nullptr;
-  long w = std::strtol(text.c_str(), &end, 10);
-  if (end != text.c_str() + x) return false;
-  long h = std::strtol(text.c_str() + x + 1, &end, 10);
-  if (*end != '\0') return false;
-  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
 }
 
 }  // namespace engine

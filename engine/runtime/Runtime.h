@@ -46,7 +46,4 @@ struct LoopDef {
 // Windowed runs use the real frame time; headless runs use the fixed headlessFrame.
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop);
 
-// Parses "540x960" into width and height; false on malformed text or sizes outside 64..8192.
-bool ParseSize(const std::string& text, int& width, int& height);
-
 }  // namespace engine

@@ -52,8 +52,8 @@ void TestHost::RunFor(float seconds) {
 }
 
 bool TestHost::RunUntil(const std::function<bool()>& pred, float timeoutSeconds) {
-  double end = engine_->time().time + timeoutSeconds;
-  while (engine_->time().time < end) {
+  const int frames = static_cast<int>(timeoutSeconds / def_.frame + 0.5f);
+  for (int i = 0; i < frames; ++i) {
     Step();
     if (pred()) return true;
   }

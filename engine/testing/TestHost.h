@@ -49,7 +49,8 @@ class TestHost {
   bool LoadScene(const std::string& name);
   void Step(int frames = 1);
   void RunFor(float seconds);
-  // Steps until pred() is true (checked after each frame); false on time-out (game seconds).
+  // Steps until pred() is true (checked after each frame); false on time-out, counted in frames of
+  // the fixed step (so it ends even while the game's time scale is 0).
   bool RunUntil(const std::function<bool()>& pred, float timeoutSeconds);
 
   // A tap at screen pixels (origin bottom-left): pressed in the next frame, released in the one after.

@@ -204,7 +204,7 @@ bool CompleteScreenCounted(engine::TestHost& host) {
 
 // First run -> map -> level 1 won by two real shots (a small fixture level with two pets): the win
 // throws the moves left for bonus points, the complete screen counts up to the score and the result
-// is recorded with three stars -> Next -> level 2 lost on its only move -> extra balls bought with
+// is recorded with three stars -> Next -> level 2 lost on its two moves -> extra balls bought with
 // gems -> won -> recorded with two stars -> the map -> a restart shows both results still.
 TEST(Journey, WinThreeStarsThenLoseBuyExtraBallsAndWinAndTheMapKeepsItAll) {
   std::string dir = (std::filesystem::temp_directory_path() / "fizz-journey-XXXXXX").string();

@@ -55,6 +55,13 @@ TEST(TestHost, DrivesAScenWithTapsKeysAndTime) {
   int frames = 0;
   EXPECT_TRUE(host.RunUntil([&] { return ++frames == 10; }, 5));
   EXPECT_FALSE(host.RunUntil([] { return false; }, 0.1f));
+
+  // A paused game (time scale 0, as under a full-window ad) still ends a wait at its time-out.
+  host.engine().time().timeScale = 0;
+  frames = 0;
+  EXPECT_FALSE(host.RunUntil([&] { return ++frames > 1000; }, 0.5f));
+  EXPECT_EQ(frames, 31);  // 30 frames of 1/60 s, and the last look
+  host.engine().time().timeScale = 1;
 }
 
 TEST(TestHost, ClockIsSetAndMovable) {
