@@ -82,6 +82,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string FizzServer::Program() {
+  if (const char* program = std::getenv("FIZZ_SERVER_PROGRAM"); program && *program) return program;
 #ifdef FIZZ_SERVER_PROGRAM
   return FIZZ_SERVER_PROGRAM;
 #else
@@ -109,9 +110,13 @@ FizzServer::~FizzServer() { Stop(); }
 
 std::string FizzServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void FizzServer::Stop() {
+void FizzServer::Stop() { End(SIGTERM); }
+
+void FizzServer::Kill() { End(SIGKILL); }
+
+void FizzServer::End(int signal) {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  kill(pid_, signal);
   int status = 0;
   const double end = WallSeconds() + 10;
   while (waitpid(pid_, &status, WNOHANG) == 0) {

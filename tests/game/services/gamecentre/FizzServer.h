@@ -41,7 +41,8 @@ class FizzServer {
     bool sandboxPay = true;
   };
 
-  // The program this build made, or "" when the build has none.
+  // The program this build made (the environment's FIZZ_SERVER_PROGRAM instead, when set), or "" when
+  // the build has none.
   static std::string Program();
   // Starts the server and waits (at most 10 s) for the port it prints; running() says whether it came up.
   explicit FizzServer(Def def);
@@ -54,8 +55,11 @@ class FizzServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>".
   std::string Url() const;
-  // Stops it now (SIGTERM and wait); harmless when stopped.
+  // Stops it now (SIGTERM and wait: it lets open connections finish, which takes a moment while a
+  // client keeps one open); harmless when stopped.
   void Stop();
+  // Ends it at once (SIGKILL), as a crash or a pulled cable would.
+  void Kill();
   // What the server wrote on stderr so far.
   std::string Log() const;
 
@@ -63,6 +67,8 @@ class FizzServer {
   static AdminRun Admin(const std::filesystem::path& db, const std::vector<std::string>& args);
 
  private:
+  void End(int signal);
+
   Def def_;
   std::filesystem::path logFile_;
   int pid_ = -1;
