@@ -1,0 +1,86 @@
+#pragma once
+// The Repository over one SQLite database file (WAL mode).
+//
+// Writes go through one connection under a mutex, so they never wait on SQLite's own lock retries
+// inside this process (other processes, such as the admin command, are waited for up to 5 s). Reads
+// use a pool of further connections, which WAL lets run beside the writer. Commits that pay, deliver or
+// redeem something are synced to the disk; the others survive a crash of the process.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/store/Repository.h"
+#include "server/store/Sqlite.h"
+
+namespace server::store {
+
+class SqliteRepository final : public Repository {
+ public:
+  // Opens (creating when missing) the database file and brings its schema up to date. Throws
+  // SqliteError when the file cannot be opened or comes from a newer program.
+  explicit SqliteRepository(const std::filesystem::path& file);
+  ~SqliteRepository() override;
+
+  ReportOutcome SaveReport(const Report& report, std::int64_t now) override;
+  void RecordAlive(const std::string& sessionId, std::int64_t now) override;
+  std::vector<SessionRow> ListSessions(const SessionFilter& filter) override;
+  std::vector<LogEntry> SessionLog(const std::string& sessionId) override;
+
+  std::vector<ConfigEntry> Config(const std::string& appId) override;
+  std::optional<std::string> SetConfig(const std::string& appId, const std::string& key, const std::string& json,
+                                       std::int64_t now) override;
+  std::optional<std::string> UnsetConfig(const std::string& appId, const std::string& key) override;
+
+  std::vector<Product> Products(const std::optional<std::string>& appId, bool includeInactive) override;
+  std::optional<Product> UpsertProduct(const Product& product, std::int64_t now) override;
+  bool RemoveProduct(const std::string& appId, std::int64_t id, std::int64_t now) override;
+
+  std::optional<Order> CreateOrder(const NewOrder& order, std::int64_t now) override;
+  PayOutcome MarkPaid(const std::string& orderId, const std::string& storeTransaction, std::int64_t now) override;
+  std::vector<Order> TakePaidOrders(const std::string& appId, const std::string& udid, const std::string& uid,
+                                    std::int64_t now) override;
+  std::vector<Order> ListOrders(const OrderFilter& filter) override;
+
+  bool AddCode(const RedeemCode& code) override;
+  std::vector<RedeemCode> ListCodes(const std::optional<std::string>& appId) override;
+  RedeemOutcome Redeem(const std::string& appId, const std::string& code, const std::string& udid,
+                       const std::string& uid, std::int64_t now) override;
+
+  std::int64_t AddFeedback(const std::string& appId, const std::string& udid, const std::string& uid,
+                           const std::string& text, std::int64_t now) override;
+  std::vector<FeedbackMessage> FeedbackThread(const std::string& appId, const std::string& udid,
+                                              const std::string& uid, bool markRead, std::int64_t now) override;
+  bool HasUnreadReply(const std::string& appId, const std::string& udid, const std::string& uid) override;
+  std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text, std::int64_t now) override;
+  std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) override;
+
+ private:
+  // A reader connection borrowed from the pool for the current call.
+  class ReaderLease {
+   public:
+    explicit ReaderLease(SqliteRepository& owner);
+    ~ReaderLease();
+    Database& operator*() { return *db_; }
+    Database* operator->() { return db_.get(); }
+
+   private:
+    SqliteRepository& owner_;
+    std::unique_ptr<Database> db_;
+  };
+
+  // Runs `work` in one write transaction on the writer connection and commits it.
+  template <class Work>
+  auto Write(Durability durability, Work&& work);
+
+  std::string path_;
+  std::mutex writerMutex_;
+  Database writer_;
+  std::mutex poolMutex_;
+  std::vector<std::unique_ptr<Database>> idleReaders_;
+};
+
+}  // namespace server::store
