@@ -185,7 +185,12 @@ std::string AppOption(const Arguments& args, bool required) {
   return *app;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Printable(text, 500) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += Printable(text, 500);
+  quoted += '"';
+  return quoted;
+}
 
 std::string Price(double value) { return Json::JWriter::ShortestText(value); }
 

@@ -98,6 +98,14 @@ std::string JsonError(std::string_view text) {
   return object->ToString();
 }
 
+// cpp-httplib listens with a backlog of 5 (fixed when the library was built): a burst of new
+// connections overflows it and the kernel drops them, to be retried a second or more later. Asking
+// listen() again on the bound socket raises the backlog.
+class Listener : public httplib::Server {
+ public:
+  void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
 double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -110,7 +118,7 @@ HttpServer::HttpServer(HttpOptions options, store::Repository& repository, Clock
       clock_(std::move(clock)),
       log_(log),
       centre_(repository_, clock_, log_),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<Listener>()) {
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   http_->set_payload_max_length(options_.maxBodyBytes);
@@ -153,6 +161,7 @@ int HttpServer::Bind() {
   if (port < 0) {
     throw std::runtime_error("cannot listen on " + options_.listen + " port " + std::to_string(options_.port));
   }
+  static_cast<Listener&>(*http_).RaiseBacklog(1024);
   if (options_.sandboxPay) {
     log_.Warn("sandbox payments are on: anyone who reaches this port can mark orders paid (POST /sandbox/pay)");
   }

@@ -29,7 +29,9 @@ struct HttpOptions {
   std::string listen = "127.0.0.1";
   int port = 0;  // 0: any free port (Bind tells which)
   bool sandboxPay = false;
-  int threads = 64;
+  // One thread serves one connection at a time (kept alive up to keepAliveSeconds between requests):
+  // clients beyond this number wait for a free thread.
+  int threads = 256;
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
   // The "P" field of /api; larger parameters are a service error, not a 413.
   std::size_t maxParamsBytes = 512 * 1024;

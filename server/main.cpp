@@ -30,7 +30,7 @@ constexpr const char* kUsage = R"(usage: fizzblast-server --db PATH [options]
   --listen ADDR      address to listen on (default 127.0.0.1)
   --port N           port (default 8760; 0 picks a free one); "port=N" is printed on stdout
   --sandbox-pay      enable POST /sandbox/pay, which marks orders paid without a store (local play only)
-  --threads N        worker threads (default 64)
+  --threads N        worker threads, one per open connection (default 256)
   --max-body BYTES   largest request body (default 2097152); larger ones get 413
   --verbose          log every request, with parameters (secrets hidden)
 )";

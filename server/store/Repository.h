@@ -164,8 +164,8 @@ class Repository {
  public:
   virtual ~Repository() = default;
 
-  // Sessions. Stores every entry of the batch (an entry already stored is skipped, so a resent batch is
-  // stored once), opens, closes and names sessions, and ties entries to an app and device: the batch's
+  // Sessions. Stores every entry of the batch (an entry with the same session, type, time, uid and name
+  // as a stored one is skipped, so a resent batch is stored once), opens, closes and names sessions, and ties entries to an app and device: the batch's
   // identity when it has one, else the one their session was opened with.
   virtual ReportOutcome SaveReport(const Report& report, std::int64_t now) = 0;
   // Records a heartbeat of a session (known or not yet reported).

@@ -1,6 +1,7 @@
 #include "server/store/SqliteRepository.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <utility>
 
@@ -118,9 +119,84 @@ std::optional<OrderStatus> OrderStatusFromString(std::string_view text) {
 SqliteRepository::SqliteRepository(const std::filesystem::path& file)
     : path_(file.string()), writer_(Database::Open(path_)) {
   Migrate(writer_);
+  writer_.Execute("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;");
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
-SqliteRepository::~SqliteRepository() = default;
+SqliteRepository::~SqliteRepository() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    closing_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
+
+void SqliteRepository::CheckpointLoop() {
+  // A connection of its own: a passive checkpoint waits for no one and no one waits for it.
+  std::optional<Database> db;
+  std::unique_lock lock(checkpointMutex_);
+  while (!closing_) {
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+    if (closing_) break;
+    lock.unlock();
+    try {
+      if (!db) db.emplace(Database::Open(path_));
+      db->Execute("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const SqliteError&) {
+      // A busy or failing checkpoint only lets the WAL grow; the next round tries again.
+    }
+    lock.lock();
+  }
+}
+
+void SqliteRepository::Submit(WriteJob& job) {
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (writing_) {
+      // Someone is committing; this job is in the queue for the next group (possibly led by us).
+      written_.wait(lock);
+      continue;
+    }
+    writing_ = true;
+    std::vector<WriteJob*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    RunBatch(batch);
+    lock.lock();
+    for (WriteJob* queued : batch) queued->done = true;
+    writing_ = false;
+    written_.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void SqliteRepository::RunBatch(const std::vector<WriteJob*>& batch) {
+  Durability durability = Durability::Process;
+  for (const WriteJob* queued : batch) {
+    if (queued->durability == Durability::Disk) durability = Durability::Disk;
+  }
+  try {
+    Transaction txn(writer_, Transaction::Kind::Write, durability);
+    for (WriteJob* queued : batch) {
+      writer_.Prepare("SAVEPOINT job").Run();
+      try {
+        queued->run(writer_);
+        writer_.Prepare("RELEASE job").Run();
+      } catch (...) {
+        queued->error = std::current_exception();
+        writer_.Execute("ROLLBACK TO job; RELEASE job;");
+      }
+    }
+    txn.Commit();
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    for (WriteJob* queued : batch) {
+      if (!queued->error) queued->error = failure;
+    }
+  }
+}
 
 SqliteRepository::ReaderLease::ReaderLease(SqliteRepository& owner) : owner_(owner) {
   {
@@ -140,15 +216,17 @@ SqliteRepository::ReaderLease::~ReaderLease() {
 
 template <class Work>
 auto SqliteRepository::Write(Durability durability, Work&& work) {
-  std::lock_guard lock(writerMutex_);
-  Transaction txn(writer_, Transaction::Kind::Write, durability);
-  if constexpr (std::is_void_v<decltype(work(writer_))>) {
-    work(writer_);
-    txn.Commit();
+  using Result = decltype(work(writer_));
+  WriteJob job;
+  job.durability = durability;
+  if constexpr (std::is_void_v<Result>) {
+    job.run = [&](Database& db) { work(db); };
+    Submit(job);
   } else {
-    auto result = work(writer_);
-    txn.Commit();
-    return result;
+    std::optional<Result> result;
+    job.run = [&](Database& db) { result.emplace(work(db)); };
+    Submit(job);
+    return std::move(*result);
   }
 }
 
@@ -203,6 +281,10 @@ ReportOutcome SqliteRepository::SaveReport(const Report& report, std::int64_t no
       }
 
       auto owner = owners.find(entry.sessionId);
+      if (owner == owners.end() && identity) {
+        owner = owners.emplace(entry.sessionId, std::pair(std::optional(identity->appId), std::optional(identity->udid)))
+                    .first;
+      }
       if (owner == owners.end()) {
         Statement query = db.Prepare("SELECT app_id, udid FROM sessions WHERE session_id = ?1");
         query.Bind(1, entry.sessionId);

@@ -1,16 +1,23 @@
 #pragma once
 // The Repository over one SQLite database file (WAL mode).
 //
-// Writes go through one connection under a mutex, so they never wait on SQLite's own lock retries
-// inside this process (other processes, such as the admin command, are waited for up to 5 s). Reads
+// Writes go through one connection, so they never wait on SQLite's own lock retries inside this
+// process (other processes, such as the admin command, are waited for up to 5 s). Writes that arrive
+// while another is being committed are grouped: the next thread to get the connection runs every
+// waiting write, each in its own savepoint, and commits them together (one failing write is undone
+// alone; a failed commit fails them all). Each caller returns only once its write is committed. Reads
 // use a pool of further connections, which WAL lets run beside the writer. Commits that pay, deliver or
-// redeem something are synced to the disk; the others survive a crash of the process.
+// redeem something are synced to the disk; the others survive a crash of the process. The WAL is
+// copied back into the database file by a background thread, never by a request.
 
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/store/Repository.h"
@@ -72,15 +79,35 @@ class SqliteRepository final : public Repository {
     std::unique_ptr<Database> db_;
   };
 
-  // Runs `work` in one write transaction on the writer connection and commits it.
+  // One write waiting for the writer connection.
+  struct WriteJob {
+    Durability durability = Durability::Process;
+    std::function<void(Database&)> run;
+    bool done = false;  // guarded by queueMutex_
+    std::exception_ptr error;
+  };
+
+  // Runs `work` on the writer connection inside a committed write transaction; returns its result.
   template <class Work>
   auto Write(Durability durability, Work&& work);
+  // Queues the job and returns when it is committed (or throws its error).
+  void Submit(WriteJob& job);
+  // Runs the jobs in one transaction on the writer connection; records each job's error.
+  void RunBatch(const std::vector<WriteJob*>& batch);
+  void CheckpointLoop();
 
   std::string path_;
-  std::mutex writerMutex_;
-  Database writer_;
+  Database writer_;  // used by the thread that set writing_
+  std::mutex queueMutex_;
+  std::condition_variable written_;
+  bool writing_ = false;
+  std::vector<WriteJob*> queue_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Database>> idleReaders_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool closing_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace server::store

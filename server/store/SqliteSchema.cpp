@@ -43,7 +43,8 @@ CREATE TABLE session_logs (
   entry       TEXT NOT NULL,
   report_time INTEGER NOT NULL,
   received_at INTEGER NOT NULL,
-  UNIQUE (session_id, type, time, entry)
+  -- What an entry of the game says; a batch delivered twice (its answer lost) is stored once.
+  UNIQUE (session_id, type, time, uid, name)
 ) STRICT;
 CREATE INDEX session_logs_by_device ON session_logs(app_id, udid);
 

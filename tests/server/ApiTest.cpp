@@ -303,6 +303,32 @@ TEST_F(ApiTest, SandboxPaymentIsOffUnlessEnabled) {
   EXPECT_EQ(repository_->ListOrders({})[0].status, store::OrderStatus::Pending);
 }
 
+// A burst of new connections (every game starting at once after an outage) is accepted at once, not
+// dropped by a short listen queue and retried by the kernel a second later.
+TEST_F(ApiTest, BurstOfNewConnectionsIsServedWithoutDelay) {
+  constexpr int kConnections = 200;
+  std::atomic<int> served = 0;
+  std::atomic<long long> slowestMs = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kConnections; ++i) {
+    threads.emplace_back([&] {
+      const auto started = std::chrono::steady_clock::now();
+      auto client = Client();
+      const auto result = client.Get("/health");
+      const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  started)
+                               .count();
+      if (result && result->status == 200) ++served;
+      long long seen = slowestMs;
+      while (ms > seen && !slowestMs.compare_exchange_weak(seen, ms)) {
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(served, kConnections);
+  EXPECT_LT(slowestMs, 900);
+}
+
 TEST_F(ApiTest, HealthAnswers) {
   auto client = Client();
   const auto result = client.Get("/health");
