@@ -240,6 +240,7 @@ void ProductCommand(const Arguments& args, store::Repository& repository, std::o
     product.id = ParseInteger(args.Required("--id"), "--id", std::numeric_limits<std::int32_t>::min(),
                               std::numeric_limits<std::int32_t>::max());
     product.name = args.Required("--name");
+    if (product.name.empty() || product.name.size() > 256) throw UsageError("--name must be 1 to 256 characters");
     product.payload = GoodsJson(args.Required("--payload"));
     product.usPrice = ParsePrice(args.Required("--usd"), "--usd");
     product.cnPrice = ParsePrice(args.Required("--cny"), "--cny");

@@ -148,3 +148,50 @@ TEST(StoreTest, ReportsTieEntriesToTheirSessionsDevice) {
 
 }  // namespace
 }  // namespace server::store
+
+namespace server::store {
+namespace {
+
+// Writes that meet in one group commit stay apart: a failing one is undone alone and reports its own
+// error; the others are committed and answered.
+TEST(StoreTest, FailingWriteInAGroupSpoilsNoOther) {
+  TempDir dir;
+  SqliteRepository repository((dir.Path() / "g.db").string());
+  Product product;
+  product.appId = "APP";
+  product.id = 1;
+  product.name = "Gems";
+  repository.UpsertProduct(product, 1);
+  std::atomic<int> created = 0;
+  std::atomic<int> refused = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        NewOrder order;
+        order.appId = "APP";
+        order.udid = "D" + std::to_string(t);
+        order.productId = 1;
+        // The schema refuses a count below 1 (the service checks it before, this goes around it).
+        order.count = t % 2 == 0 ? 1 : 0;
+        try {
+          if (repository.CreateOrder(order, 2)) ++created;
+        } catch (const SqliteError& error) {
+          EXPECT_EQ(error.Code(), SQLITE_CONSTRAINT) << error.what();
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(created, 160);
+  EXPECT_EQ(refused, 160);
+  OrderFilter all;
+  all.limit = 1000;
+  const auto orders = repository.ListOrders(all);
+  EXPECT_EQ(orders.size(), 160u);
+  for (const Order& order : orders) EXPECT_EQ(order.count, 1);
+}
+
+}  // namespace
+}  // namespace server::store
