@@ -21,6 +21,9 @@ constexpr std::size_t kMaxIdBytes = 128;
 // The feedback form: 2000 characters of up to 4 bytes, URL-encoded three times over, and the ids.
 constexpr std::size_t kMaxFeedbackBodyBytes = 64 * 1024;
 
+// What is still read of a body once it is known to be too large.
+constexpr std::size_t kDrainBytes = 8 * 1024 * 1024;
+
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
@@ -39,8 +42,11 @@ Body ReadBody(const httplib::Request& request, httplib::Response& response, cons
   const auto receive = [&](const char* data, std::size_t length, bool keep) {
     total += length;
     if (total > limit) {
+      // Past the limit the rest is read and dropped, up to a bound, so that a client still sending
+      // (a chunked body has no length to refuse up front) gets its 413 instead of a reset connection.
       body.tooLarge = true;
-      return false;
+      body.data.clear();
+      return total <= limit + kDrainBytes;
     }
     if (keep) body.data.append(data, length);
     return true;
@@ -53,6 +59,7 @@ Body ReadBody(const httplib::Request& request, httplib::Response& response, cons
   }
   // A Content-Length above the server's payload limit is refused by cpp-httplib before any byte is read.
   if (!body.ok && response.status == 413) body.tooLarge = true;
+  if (body.tooLarge) body.ok = false;
   return body;
 }
 
