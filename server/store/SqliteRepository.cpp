@@ -151,23 +151,39 @@ void SqliteRepository::CheckpointLoop() {
 }
 
 void SqliteRepository::Submit(WriteJob& job) {
-  std::unique_lock lock(queueMutex_);
-  queue_.push_back(&job);
-  while (!job.done) {
-    if (writing_) {
-      // Someone is committing; this job is in the queue for the next group (possibly led by us).
-      written_.wait(lock);
-      continue;
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(&job);
+    if (!writing_) {
+      writing_ = true;
+      job.lead = true;
     }
-    writing_ = true;
+  }
+  // Woken once: either the job is committed, or this thread leads the next group.
+  if (!job.lead) job.wake.acquire();
+  if (!job.done) {
     std::vector<WriteJob*> batch;
-    batch.swap(queue_);
-    lock.unlock();
+    {
+      std::lock_guard lock(queueMutex_);
+      batch.swap(queue_);
+    }
     RunBatch(batch);
-    lock.lock();
-    for (WriteJob* queued : batch) queued->done = true;
-    writing_ = false;
-    written_.notify_all();
+    WriteJob* next = nullptr;
+    {
+      std::lock_guard lock(queueMutex_);
+      for (WriteJob* queued : batch) queued->done = true;
+      if (queue_.empty()) {
+        writing_ = false;
+      } else {
+        next = queue_.front();
+        next->lead = true;
+      }
+    }
+    // A woken job's thread may return and free it at once: touch none after waking it.
+    for (WriteJob* queued : batch) {
+      if (queued != &job) queued->wake.release();
+    }
+    if (next) next->wake.release();
   }
   if (job.error) std::rethrow_exception(job.error);
 }

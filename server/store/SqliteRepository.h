@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,8 +84,10 @@ class SqliteRepository final : public Repository {
   struct WriteJob {
     Durability durability = Durability::Process;
     std::function<void(Database&)> run;
-    bool done = false;  // guarded by queueMutex_
+    bool done = false;  // committed (or failed); set under queueMutex_ before `wake`
+    bool lead = false;  // this job's thread runs the next group; set under queueMutex_ before `wake`
     std::exception_ptr error;
+    std::binary_semaphore wake{0};
   };
 
   // Runs `work` on the writer connection inside a committed write transaction; returns its result.
@@ -99,8 +102,7 @@ class SqliteRepository final : public Repository {
   std::string path_;
   Database writer_;  // used by the thread that set writing_
   std::mutex queueMutex_;
-  std::condition_variable written_;
-  bool writing_ = false;
+  bool writing_ = false;  // a thread is running a group; queued jobs wait for it
   std::vector<WriteJob*> queue_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Database>> idleReaders_;

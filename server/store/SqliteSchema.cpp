@@ -46,7 +46,6 @@ CREATE TABLE session_logs (
   -- What an entry of the game says; a batch delivered twice (its answer lost) is stored once.
   UNIQUE (session_id, type, time, uid, name)
 ) STRICT;
-CREATE INDEX session_logs_by_device ON session_logs(app_id, udid);
 
 CREATE TABLE app_config (
   app_id     TEXT NOT NULL,

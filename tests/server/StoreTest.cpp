@@ -170,7 +170,7 @@ TEST(StoreTest, FailingWriteInAGroupSpoilsNoOther) {
       for (int i = 0; i < 20; ++i) {
         NewOrder order;
         order.appId = "APP";
-        order.udid = "D" + std::to_string(t);
+        order.udid = std::to_string(t);
         order.productId = 1;
         // The schema refuses a count below 1 (the service checks it before, this goes around it).
         order.count = t % 2 == 0 ? 1 : 0;
