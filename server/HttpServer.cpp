@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "server/FeedbackPage.h"
 #include "server/Form.h"
@@ -175,10 +176,20 @@ int HttpServer::Bind() {
   return port;
 }
 
-void HttpServer::Serve() { http_->listen_after_bind(); }
+void HttpServer::Serve() {
+  // Entering before looking at the stop request, while Stop does the opposite: one of the two sees
+  // the other, so a Stop that comes before the accept loop runs is never lost.
+  serving_ = true;
+  if (!stopRequested_) http_->listen_after_bind();
+  finished_ = true;
+}
 
 void HttpServer::Stop() {
-  if (http_) http_->stop();
+  stopRequested_ = true;
+  if (!serving_) return;
+  // cpp-httplib's stop does nothing until its accept loop has started.
+  while (!finished_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  http_->stop();
 }
 
 void HttpServer::Routes() {

@@ -11,6 +11,7 @@
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
 // limit counts the decoded bytes). Bad forms get the game centre's "E" answer with HTTP 200.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -52,7 +53,8 @@ class HttpServer {
   int Bind();
   // Serves until Stop; call after Bind, from the thread that should run the accept loop.
   void Serve();
-  // Makes Serve return; requests in progress finish first. Safe from any thread.
+  // Makes Serve return (or not start); requests in progress finish first. Safe from any thread, also
+  // before Serve has begun.
   void Stop();
 
  private:
@@ -64,6 +66,9 @@ class HttpServer {
   Log& log_;
   GameCentre centre_;
   std::unique_ptr<httplib::Server> http_;
+  std::atomic<bool> serving_ = false;
+  std::atomic<bool> finished_ = false;
+  std::atomic<bool> stopRequested_ = false;
 };
 
 }  // namespace server

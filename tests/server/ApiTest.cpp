@@ -338,3 +338,27 @@ TEST_F(ApiTest, HealthAnswers) {
 
 }  // namespace
 }  // namespace server::testing
+
+namespace server::testing {
+namespace {
+
+// A stop that comes before or just as the accept loop starts (a SIGTERM right after start-up) still
+// ends it.
+TEST(HttpServerTest, StopBeforeOrAsServingStartsEndsIt) {
+  TempDir dir;
+  store::SqliteRepository repository(dir.Path() / "s.db");
+  Log log([](const std::string&) {}, false);
+  for (int round = 0; round < 20; ++round) {
+    HttpOptions options;
+    options.threads = 2;
+    HttpServer http(options, repository, SystemClock(), log);
+    http.Bind();
+    if (round == 0) http.Stop();
+    std::thread serving([&] { http.Serve(); });
+    if (round > 0) http.Stop();
+    serving.join();
+  }
+}
+
+}  // namespace
+}  // namespace server::testing
