@@ -83,19 +83,21 @@ void RedeemCodeDialog::BtnOK() {
   params->Add("code", code);
   params->Add("lang", ZynPlugin::Localization::Localization::LanguageStr());
   waiting_ = true;
+  // No owner: a code the service has taken is credited even when the dialog closed meanwhile.
   engine::Ref<RedeemCodeDialog> self(this);
-  ZynGameCenter::RequestAPI(
-      "Client.UseRedeemCode", params,
-      [self](const std::optional<std::string>& netError, const std::optional<std::string>& error,
-             const JTokenPtr& payload) {
-        if (self) self->OnRedeemAnswer(netError, error, payload);
-      },
-      engine::Ref<engine::Component>(this));
+  ZynGameCenter::RequestAPI("Client.UseRedeemCode", params,
+                            [self](const std::optional<std::string>& netError, const std::optional<std::string>& error,
+                                   const JTokenPtr& payload) { Answer(self, netError, error, payload); });
 }
 
 void RedeemCodeDialog::OnRedeemAnswer(const std::optional<std::string>& netError,
                                       const std::optional<std::string>& error, const JTokenPtr& payload) {
-  waiting_ = false;
+  Answer(engine::Ref<RedeemCodeDialog>(this), netError, error, payload);
+}
+
+void RedeemCodeDialog::Answer(const engine::Ref<RedeemCodeDialog>& dialog, const std::optional<std::string>& netError,
+                              const std::optional<std::string>& error, const JTokenPtr& payload) {
+  if (dialog) dialog->waiting_ = false;
   if (netError) {
     engine::Log::Warning("[RedeemCodeDialog]The code could not be sent: " + *netError);
     CommonTip::Show(LocalizedUtil::t("UI_REDEEMCODEDIALOG_NETWORK"));
@@ -145,7 +147,7 @@ void RedeemCodeDialog::OnRedeemAnswer(const std::optional<std::string>& netError
     CommonTip::Show(LocalizedUtil::t("UI_DAILYSIGNDIALOG_BTNSIGN", gems));
   }
   if (GameClient::Client* client = GameClient::Client::Ins) client->Save();
-  Close();
+  if (dialog) dialog->Close();
 }
 
 void RedeemCodeDialog::Close() {

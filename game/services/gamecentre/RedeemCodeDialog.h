@@ -39,7 +39,9 @@ class RedeemCodeDialog : public ZynUI::SingleUiBehaviour<RedeemCodeDialog> {
   static void Show();
 
   void BtnOK();
-  // Applies an answer of "Client.UseRedeemCode" by the rules above.
+  // Applies an answer of "Client.UseRedeemCode" by the rules above. The answer to a code sent is applied
+  // also when the dialog was closed before it came (the service has taken the code by then): the
+  // rewards, the tip and the save, without the closing.
   void OnRedeemAnswer(const std::optional<std::string>& netError, const std::optional<std::string>& error,
                       const ZynPlugin::Data::Json::JTokenPtr& payload);
   // A code was sent and its answer has not come.
@@ -49,6 +51,8 @@ class RedeemCodeDialog : public ZynUI::SingleUiBehaviour<RedeemCodeDialog> {
   void OnUIShow(const ZynUI::UIArgs& args) override;
 
  private:
+  static void Answer(const engine::Ref<RedeemCodeDialog>& dialog, const std::optional<std::string>& netError,
+                     const std::optional<std::string>& error, const ZynPlugin::Data::Json::JTokenPtr& payload);
   void Close();
 
   bool waiting_ = false;

@@ -295,6 +295,19 @@ TEST_F(GameCentreFlowTest, ACodeRedeemedByTapsCreditsLivesPastTheMaximumAndGems)
     EXPECT_EQ(RedeemCodeDialog::Ins == nullptr, c.closes);
   }
 
+  // A player who leaves before the answer comes still gets what the service has taken the code for.
+  Admin({"code", "add", "LATE5", "--app", kAppId, "--rewards", R"([["coin",5]])"});
+  dialog = GameRun::Top<RedeemCodeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  Type(run, dialog, "LATE5");
+  dialog->BtnOK();
+  ModMenu::Ins->Back(true);
+  EXPECT_EQ(RedeemCodeDialog::Ins, nullptr);
+  ASSERT_TRUE(StepUntil(run, [&] { return run.game().Gems == 82; })) << Tip();
+  EXPECT_EQ(Tip(), "You got 5 gems!");
+  EXPECT_EQ(GameRun::Top<MenuSettings>(), settings);  // nothing else closed
+  Tap(run, settings, "Panel/Links/Redeem");
+
   // The service is gone: a tip says the network is unavailable and the dialog stays for another try.
   server->Kill();
   dialog = GameRun::Top<RedeemCodeDialog>();
@@ -304,7 +317,7 @@ TEST_F(GameCentreFlowTest, ACodeRedeemedByTapsCreditsLivesPastTheMaximumAndGems)
   ASSERT_TRUE(StepUntil(run, [&] { return !dialog->waiting(); }));
   EXPECT_EQ(Tip(), "The network is unavailable. Please check your connection and try again.");
   EXPECT_EQ(GameRun::Top<RedeemCodeDialog>(), dialog);
-  EXPECT_EQ(run.game().Gems, 77);
+  EXPECT_EQ(run.game().Gems, 82);
 
   // Its back button closes it.
   Tap(run, dialog, "Panel/Close");
