@@ -168,8 +168,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       const bool http = v.starts_with("http://") || v.starts_with("https://");
       const std::size_t host = v.find("://") + 3;
       if (!http || host >= v.size() || v.find_first_of(" \t\r\n") != std::string::npos) {
-        error = Refuse(a, "--server needs an http:// or https:// address, such as http://127.0.0.1:8760, not " +
-                              Quoted(v));
+        error =
+            Refuse(a, "--server needs an http:// or https:// address, such as http://127.0.0.1:8760, not " + Quoted(v));
         return std::nullopt;
       }
       o.server = v;

@@ -115,9 +115,9 @@ class Client : public engine::Component {
   // Logs "[客户端]开始初始化", registers the modules (once) and, unless start-up finished or is
   // running, starts it: after one frame the loading board shows, the save document is read (SaveFile),
   // and the modules are initialised one after another in slot order. When the last has finished: the
-  // services' hook (Hooks().startServices), Ready() on every module, "[客户端]初始化完成" (or the recorded error), Inited, onDone(error), the save
-  // listener and the 2-second save timer. A module whose Init throws is logged and skipped (its stored
-  // entry is kept as it was in the document); a module that never finishes Init holds start-up (a
+  // services' hook (Hooks().startServices), Ready() on every module, "[客户端]初始化完成" (or the recorded error),
+  // Inited, onDone(error), the save listener and the 2-second save timer. A module whose Init throws is logged and
+  // skipped (its stored entry is kept as it was in the document); a module that never finishes Init holds start-up (a
   // warning is logged after 10 s).
   void Init(InitDone onDone);
   bool Inited() const { return inited_; }

@@ -29,10 +29,7 @@ class Multicast {
   Multicast() = default;
   Multicast(std::nullptr_t) {}
   template <class F>
-    requires std::is_constructible_v<Listener, F>
-  Multicast(F&& only) {
-    Add(Listener(std::forward<F>(only)));
-  }
+  requires std::is_constructible_v<Listener, F> Multicast(F&& only) { Add(Listener(std::forward<F>(only))); }
 
   // Replaces every listener by `only` (an empty function: removes them all).
   Multicast& operator=(std::nullptr_t) {
@@ -40,8 +37,7 @@ class Multicast {
     return *this;
   }
   template <class F>
-    requires std::is_constructible_v<Listener, F>
-  Multicast& operator=(F&& only) {
+  requires std::is_constructible_v<Listener, F> Multicast& operator=(F&& only) {
     entries_.clear();
     Add(Listener(std::forward<F>(only)));
     return *this;

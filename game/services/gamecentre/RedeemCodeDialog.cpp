@@ -18,8 +18,8 @@
 namespace GameUI {
 
 using namespace ZynPlugin::Data::Json;
-using ZynPlugin::Localization::LocalizedUtil;
 using ZynPlugin::ZynGameCenter;
+using ZynPlugin::Localization::LocalizedUtil;
 
 namespace {
 

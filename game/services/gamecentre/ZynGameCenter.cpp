@@ -90,9 +90,7 @@ bool HasOpen(const ZynGameCenter::LogQueue& batch) {
                      [](const JObjectPtr& entry) { return entry && (*entry)["type"]->OptString() == "open"; });
 }
 
-bool IsHttpUrl(std::string_view url) {
-  return url.starts_with("http://") || url.starts_with("https://");
-}
+bool IsHttpUrl(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
 std::string WithoutTrailingSlash(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -385,7 +383,8 @@ void ZynGameCenter::OnReportAnswer(const std::optional<std::string>& netError, c
   if (netError) {
     engine::Log::Error(std::string(kTag) + "Report failed: " + *netError);
     Requeue();
-    state.retryDelay = state.retryDelay <= 0 ? kFirstRetrySeconds : std::min(kLongestRetrySeconds, state.retryDelay * 2);
+    state.retryDelay =
+        state.retryDelay <= 0 ? kFirstRetrySeconds : std::min(kLongestRetrySeconds, state.retryDelay * 2);
     state.retryAt = RealTime() + state.retryDelay;
     return;
   }

@@ -57,8 +57,9 @@ namespace ZynPlugin {
 
 class ZynGameCenter {
  public:
-  using APICallback = std::function<void(const std::optional<std::string>& netError,
-                                         const std::optional<std::string>& error, const Data::Json::JTokenPtr& payload)>;
+  using APICallback =
+      std::function<void(const std::optional<std::string>& netError, const std::optional<std::string>& error,
+                         const Data::Json::JTokenPtr& payload)>;
   using LogQueue = std::list<Data::Json::JObjectPtr>;
 
   static constexpr const char* kObjectName = "ZynGameCenter";

@@ -35,9 +35,7 @@ class ZynGameIdentity final : public ZynGameConfig {
   std::string UDID() const override { return udid; }
   std::string PkgType() const override { return pkgType; }
   std::string PkgVersion() const override { return pkgVersion; }
-  Data::Json::JObjectPtr DeviceInfo() const override {
-    return deviceInfo ? deviceInfo : Data::Json::JObject::New();
-  }
+  Data::Json::JObjectPtr DeviceInfo() const override { return deviceInfo ? deviceInfo : Data::Json::JObject::New(); }
 };
 
 }  // namespace ZynPlugin

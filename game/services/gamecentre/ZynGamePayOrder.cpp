@@ -62,32 +62,32 @@ void ZynGamePayOrder::GetOrderList(std::function<void(std::vector<ZynGamePayOrde
 }
 
 void ZynGamePayOrder::GetPayResult(std::function<void(const JArrayPtr& goods)> cb) {
-  ZynGameCenter::RequestAPI(
-      "Order.GetPayResult", Identity(),
-      [cb = std::move(cb)](const std::optional<std::string>&, const std::optional<std::string>&,
-                           const JTokenPtr& payload) {
-        JArrayPtr orders = payload ? payload->GetArray() : nullptr;
-        if (!orders) {
-          if (cb) cb(nullptr);
-          return;
-        }
-        JArrayPtr goods = JArray::New();
-        for (const JTokenPtr& element : *orders) {
-          JObjectPtr order = element->GetObject();
-          if (!order) continue;
-          JArrayPtr entries = (*order)["payload"]->OptArray();
-          int count = (*order)["count"]->OptClampedInt(0, 0);
-          if (count > kMostCopiesPerOrder) {
-            engine::Log::Error(std::string(kTag) + "A paid order claims " + std::to_string(count) +
-                               " copies; delivering " + std::to_string(kMostCopiesPerOrder));
-            count = kMostCopiesPerOrder;
-          }
-          for (int copy = 0; copy < count; ++copy) {
-            for (const JTokenPtr& entry : *entries) goods->Add(entry);
-          }
-        }
-        if (cb) cb(goods);
-      });
+  ZynGameCenter::RequestAPI("Order.GetPayResult", Identity(),
+                            [cb = std::move(cb)](const std::optional<std::string>&, const std::optional<std::string>&,
+                                                 const JTokenPtr& payload) {
+                              JArrayPtr orders = payload ? payload->GetArray() : nullptr;
+                              if (!orders) {
+                                if (cb) cb(nullptr);
+                                return;
+                              }
+                              JArrayPtr goods = JArray::New();
+                              for (const JTokenPtr& element : *orders) {
+                                JObjectPtr order = element->GetObject();
+                                if (!order) continue;
+                                JArrayPtr entries = (*order)["payload"]->OptArray();
+                                int count = (*order)["count"]->OptClampedInt(0, 0);
+                                if (count > kMostCopiesPerOrder) {
+                                  engine::Log::Error(std::string(kTag) + "A paid order claims " +
+                                                     std::to_string(count) + " copies; delivering " +
+                                                     std::to_string(kMostCopiesPerOrder));
+                                  count = kMostCopiesPerOrder;
+                                }
+                                for (int copy = 0; copy < count; ++copy) {
+                                  for (const JTokenPtr& entry : *entries) goods->Add(entry);
+                                }
+                              }
+                              if (cb) cb(goods);
+                            });
 }
 
 void ZynGamePayOrder::StartPay(int count, const JObjectPtr& otherInfo, NativePayFunc nativePayFunc,
@@ -100,8 +100,9 @@ void ZynGamePayOrder::StartPay(int count, const JObjectPtr& otherInfo, NativePay
   // What the answer needs of this product, copied: the product may be gone by then.
   ZynGameCenter::RequestAPI(
       "Order.CreateOrder", params,
-      [id = ID, name = Name, storeID = GooglePlayID, count, other, nativePayFunc = std::move(nativePayFunc), cb = std::move(cb)](
-          const std::optional<std::string>&, const std::optional<std::string>&, const JTokenPtr& payload) {
+      [id = ID, name = Name, storeID = GooglePlayID, count, other, nativePayFunc = std::move(nativePayFunc),
+       cb = std::move(cb)](const std::optional<std::string>&, const std::optional<std::string>&,
+                           const JTokenPtr& payload) {
         JObjectPtr answer = payload ? payload->GetObject() : nullptr;
         if (!answer || !nativePayFunc) {
           if (cb) cb(nullptr);

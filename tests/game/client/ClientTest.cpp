@@ -255,7 +255,9 @@ TEST_F(ClientSaving, TheServicesStartBetweenInitAndReadyAndHearPausesAfterTheMod
     ++starts;
     journal.push_back(client.Inited() ? "services-late" : "services");
   };
-  Client::Hooks().applicationPause = [&](bool paused) { journal.push_back(paused ? "services:pause" : "services:resume"); };
+  Client::Hooks().applicationPause = [&](bool paused) {
+    journal.push_back(paused ? "services:pause" : "services:resume");
+  };
   Session session(dirs_);
   ASSERT_TRUE(session.Boot());
   EXPECT_EQ(starts, 1);

@@ -214,8 +214,9 @@ TEST_F(ServerTest, AFeedbackReplyRaisesTheRedPointUntilThePageIsRead) {
   EXPECT_FALSE(redPoint());
 
   // The player writes on the page (as the web view would post its form).
-  engine::HttpTransfer posted = run.http().PostForm(
-      server.Url() + "/feedback", {{"appId", kAppId}, {"udid", "device-1"}, {"uid", ""}, {"message", "Level 12 is hard"}});
+  engine::HttpTransfer posted =
+      run.http().PostForm(server.Url() + "/feedback",
+                          {{"appId", kAppId}, {"udid", "device-1"}, {"uid", ""}, {"message", "Level 12 is hard"}});
   ASSERT_TRUE(run.StepUntil([&] { return posted.isDone(); }));
   const std::string list = Admin({"feedback", "list", "--app", kAppId});
   std::smatch id;
@@ -305,8 +306,9 @@ TEST_F(ServerTest, AnOrderPaidInTheSandboxIsDeliveredOnceWithItsCount) {
   goods = payResult();
   EXPECT_EQ(goods, nullptr);
   std::optional<JObjectPtr> failed;
-  product.StartPay(1, other, [&](const JObjectPtr&, ZynGamePayOrder::PayCallback) { ADD_FAILURE() << "paid offline"; },
-                   [&](const JObjectPtr& answer) { failed = answer; });
+  product.StartPay(
+      1, other, [&](const JObjectPtr&, ZynGamePayOrder::PayCallback) { ADD_FAILURE() << "paid offline"; },
+      [&](const JObjectPtr& answer) { failed = answer; });
   ASSERT_TRUE(run.StepUntil([&] { return failed.has_value(); }));
   EXPECT_EQ(*failed, nullptr);
 }

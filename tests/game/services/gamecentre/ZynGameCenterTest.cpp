@@ -41,8 +41,7 @@ TEST_F(SessionTest, TheFirstRunMakesASessionAndStoresItsOpenEntry) {
       R"({"type":"open","sid":")" + ZynGameCenter::sessionID + R"(","time":)" + std::to_string(now) + "}";
   EXPECT_EQ(ZynGameCenter::logList.front()->ToString(), open);
   EXPECT_EQ(run.prefs().GetString(ZynGameCenter::kSessionLogKey), "[" + open + "]");
-  EXPECT_EQ(run.prefs().GetString(ZynGameCenter::kSessionNowKey),
-            ZynGameCenter::sessionID + "," + std::to_string(now));
+  EXPECT_EQ(run.prefs().GetString(ZynGameCenter::kSessionNowKey), ZynGameCenter::sessionID + "," + std::to_string(now));
   // The stored keys are on disk, not only in memory.
   EXPECT_EQ(engine::Preferences(run.prefs().File()).GetString(ZynGameCenter::kSessionNowKey),
             run.prefs().GetString(ZynGameCenter::kSessionNowKey));
@@ -235,7 +234,8 @@ TEST_F(SessionTest, OfflineNothingIsSentAndEveryEntryIsStoredInOrder) {
   const std::string now = std::to_string(ZynGameCenter::Now());
   EXPECT_EQ((*stored)[1]->ToString(),
             R"({"type":"login","time":)" + now + R"(,"sid":")" + sid + R"(","uid":"player-7","name":"Lin"})");
-  EXPECT_EQ((*stored)[2]->ToString(), R"({"type":"valid","time":)" + now + R"(,"sid":")" + sid + R"(","uid":"player-7"})");
+  EXPECT_EQ((*stored)[2]->ToString(),
+            R"({"type":"valid","time":)" + now + R"(,"sid":")" + sid + R"(","uid":"player-7"})");
   EXPECT_EQ(ZynGameCenter::CurUid, "player-7");
 }
 
@@ -334,13 +334,12 @@ TEST_F(SessionTest, ACallEndsInOneOfFourOutcomes) {
     JTokenPtr payload;
     JObjectPtr params = JObject::New();
     params->Add("code", "AB 12&");
-    ZynGameCenter::RequestAPI(c.action, params,
-                              [&](const auto& n, const auto& e, const JTokenPtr& p) {
-                                done = true;
-                                netError = n;
-                                error = e;
-                                payload = p;
-                              });
+    ZynGameCenter::RequestAPI(c.action, params, [&](const auto& n, const auto& e, const JTokenPtr& p) {
+      done = true;
+      netError = n;
+      error = e;
+      payload = p;
+    });
     EXPECT_FALSE(done);  // never inside the call
     ASSERT_TRUE(run.StepUntil([&] { return done; }));
     if (c.netError) {
