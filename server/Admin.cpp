@@ -232,9 +232,57 @@ int Limit(const Arguments& args) {
   return limit ? static_cast<int>(ParseInteger(*limit, "--limit", 1, 100000)) : 100;
 }
 
+// The catalogue a new local service starts with: three gem packs and the remove-ads upgrade (goods
+// [1000, gems] and [1001, 1]; "type" 1 marks the one non-consumable). Prices are the stores' usual steps.
+struct DefaultProduct {
+  std::int64_t id;
+  const char* name;
+  const char* desc;
+  const char* payload;
+  int type;
+  double usd;
+  double cny;
+};
+constexpr DefaultProduct kDefaultCatalogue[] = {
+    {1, "Gems 100", "100 gems", "[[1000,100]]", 0, 0.99, 6},
+    {2, "Gems 550", "550 gems", "[[1000,550]]", 0, 4.99, 30},
+    {3, "Gems 1200", "1200 gems", "[[1000,1200]]", 0, 9.99, 68},
+    {4, "Remove ads", "No more ads, and double video rewards", "[[1001,1]]", 1, 1.99, 12},
+};
+
+// Adds the default catalogue to an app that has never had a product (offered or removed), so running it
+// again, or after the operator changed the catalogue, changes nothing.
+void LoadDefaultCatalogue(const std::string& app, store::Repository& repository, std::ostream& out,
+                          std::int64_t now) {
+  if (!repository.Products(app, true).empty()) {
+    out << "app " << Printable(app) << " has a catalogue already; nothing loaded\n";
+    return;
+  }
+  for (const DefaultProduct& entry : kDefaultCatalogue) {
+    store::Product product;
+    product.appId = app;
+    product.id = entry.id;
+    product.name = entry.name;
+    product.payload = entry.payload;
+    auto info = Json::JObject::New();
+    info->Set("name", entry.name);
+    info->Set("desc", entry.desc);
+    info->Set("img", "gem");
+    info->Set("type", entry.type);
+    product.info = JsonText(*info);
+    product.usPrice = entry.usd;
+    product.cnPrice = entry.cny;
+    product.order = entry.id;
+    repository.UpsertProduct(product, now);
+    out << "product " << product.id << " of app " << Printable(app) << " added: " << Describe(product) << "\n";
+  }
+}
+
 void ProductCommand(const Arguments& args, store::Repository& repository, std::ostream& out, std::int64_t now) {
-  const std::string& verb = args.Word(1, "product command (add, list, remove)");
-  if (verb == "add") {
+  const std::string& verb = args.Word(1, "product command (add, list, remove, defaults)");
+  if (verb == "defaults") {
+    LoadDefaultCatalogue(AppOption(args, true), repository, out, now);
+  } else if (verb == "add") {
     store::Product product;
     product.appId = AppOption(args, true);
     product.id = ParseInteger(args.Required("--id"), "--id", std::numeric_limits<std::int32_t>::min(),
@@ -420,6 +468,8 @@ const char* AdminUsage() {
                                      add a product, or replace the one with that id
   product list [--app APP] [--all]   the catalogue (--all: also products no longer offered)
   product remove --app APP --id N    stop offering a product
+  product defaults --app APP         load the default catalogue (gems 100, 550, 1200; remove ads)
+                                     into an app that has never had a product
   code add CODE --app APP --rewards JSON [--uses N] [--expires TIME]
                                      a redeem code: rewards [["stamina",2],["coin",50]], N uses
                                      (default 1), unusable from TIME (Unix seconds or 2030-12-31T23:59:59Z)

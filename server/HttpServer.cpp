@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -371,6 +372,55 @@ void HttpServer::Routes() {
     answer->Set("result", result);
     response.set_content(answer->ToString(), kJson);
     log_.Info("sandbox payment of order " + Printable(orderId, 64) + ": " + result);
+  });
+
+  // What a store remembers of a device's purchases, for restoring one: whether an order of the product
+  // made on that device was paid (delivered or not).
+  http_->Post("/sandbox/restore", [this](const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& reader) {
+    const Body body = ReadBody(request, response, reader, 16 * 1024);
+    if (!body.ok) {
+      Refuse(response, body, JsonError("body too large or cut off"), kJson);
+      return;
+    }
+    std::optional<FormFields> fields;
+    if (IsFormContentType(request.get_header_value("Content-Type"))) fields = ParseForm(body.data);
+    const std::string appId = fields ? FieldOr(*fields, "appId") : std::string();
+    const std::string udid = fields ? FieldOr(*fields, "udid") : std::string();
+    const std::string productText = fields ? FieldOr(*fields, "productId") : std::string();
+    std::int64_t productId = 0;
+    const auto parsed = std::from_chars(productText.data(), productText.data() + productText.size(), productId);
+    if (appId.empty() || udid.empty() || appId.size() > kMaxIdBytes || udid.size() > kMaxIdBytes ||
+        productText.empty() || parsed.ec != std::errc{} || parsed.ptr != productText.data() + productText.size()) {
+      response.status = 400;
+      response.set_content(JsonError("a form with the fields appId, udid and productId (a whole number) is needed"),
+                           kJson);
+      return;
+    }
+    std::optional<store::Order> owned;
+    try {
+      for (store::OrderStatus status : {store::OrderStatus::Delivered, store::OrderStatus::Paid}) {
+        for (const store::Order& order : repository_.ListOrders({appId, status, udid, 100000})) {
+          if (order.productId == productId) {
+            owned = order;
+            break;
+          }
+        }
+        if (owned) break;
+      }
+    } catch (const std::exception& failure) {
+      log_.Error(std::string("POST /sandbox/restore failed: ") + failure.what());
+      response.status = 503;
+      response.set_content(JsonError("storage failure"), kJson);
+      return;
+    }
+    auto answer = Json::JObject::New();
+    answer->Set("productId", productId);
+    answer->Set("owned", owned.has_value());
+    if (owned) answer->Set("orderId", owned->id);
+    response.set_content(answer->ToString(), kJson);
+    log_.Info("sandbox restore of product " + std::to_string(productId) + " for device " + Printable(udid, 64) + ": " +
+              (owned ? "owned" : "not owned"));
   });
 }
 

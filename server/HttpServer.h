@@ -6,6 +6,8 @@
 //   POST /feedback      stores a message from that page's form, then sends the browser back to it
 //   POST /sandbox/pay   form field "orderId": marks a pending order paid, as a real store would;
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
+//   POST /sandbox/restore  form fields "appId", "udid", "productId": {"owned": whether an order of that
+//                       product made on that device was paid}, as a store answers a restore; sandbox only
 //   GET  /health        {"ok":true}, for scripts that wait for the server
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
