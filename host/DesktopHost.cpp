@@ -15,6 +15,7 @@
 #include "host/DeviceIdentity.h"
 #include "host/HostLifecycle.h"
 #include "host/HostOverlay.h"
+#include "host/SandboxStore.h"
 
 namespace host {
 
@@ -232,10 +233,29 @@ NativeValue DesktopHost::Login(const NativeArgs& args) {
 }
 
 NativeValue DesktopHost::Order(const NativeArgs& args) {
-  LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": billing is not available; answered null");
-  Answer(std::get<std::int32_t>(args[1]), "null");
+  const std::int32_t id = std::get<std::int32_t>(args[1]);
+  if (id == -1) return std::monostate{};
+  JObjectPtr info = JObject::OptParse(std::get<std::string>(args[0]), nullptr);
+  if (!info) {
+    LogOnce(std::string(current_) + ":info", "[DesktopHost]" + std::string(current_) +
+                                                 ": the order data is not a JSON object; answered null");
+    Answer(id, "null");
+    return std::monostate{};
+  }
+  // The answer comes later, through the callback of now: a restarted client's new one is not for it.
+  std::weak_ptr<GameClient::NativeCallback> callback = callback_;
+  auto answer = [callback, id](const std::string& content) {
+    if (auto cb = callback.lock()) cb->onCallback(id, content);
+  };
+  if (current_ == "order") {
+    store()->Order(info, std::move(answer));
+  } else {
+    store()->Restore(info, std::move(answer));
+  }
   return std::monostate{};
 }
+
+SandboxStore* DesktopHost::store() { return SandboxStore::Ensure(engine_); }
 
 NativeValue DesktopHost::IsVideoAdsReady(const NativeArgs&) {
   LogOnce("isVideoAdsReady", "[DesktopHost]isVideoAdsReady: no video ads on the desktop");

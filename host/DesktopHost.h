@@ -13,7 +13,10 @@
 //   quit               the confirmation "Leave the game?": Yes saves the game and ends the program
 //                      (with "SupportQuit": false in host.json, it does so without asking)
 //   login              answered null (no account service on the desktop); logout, openUserCenter logged
-//   order, restore     answered null (no billing yet)
+//   order, restore     the sandbox store (SandboxStore.h): a payment sheet whose Pay marks the order
+//                      paid at the game centre's sandbox and answers an object, Cancel answers null;
+//                      restore answers an object when a paid order of the product is held for this
+//                      device, else null
 //   ads                initAds logged; isVideoAdsReady false; showVideoAds / showInterAds answer their
 //                      finish id with {"Status": false}; banner, native and float ads logged
 //   localNotification, cleanNotification      logged (no notifications yet)
@@ -45,6 +48,7 @@ class Engine;
 namespace host {
 
 class HostOverlay;
+class SandboxStore;
 
 struct DesktopHostDef {
   // Where host.json is kept; empty: the engine's data directory.
@@ -73,6 +77,8 @@ class DesktopHost : public GameClient::NativeHost {
   const HostSettings& settings();
   // The sheets (made on first use).
   HostOverlay* overlay();
+  // The store with its payment sheet (made on first use).
+  SandboxStore* store();
 
  private:
   using Handler = GameClient::NativeValue (DesktopHost::*)(const GameClient::NativeArgs& args);
