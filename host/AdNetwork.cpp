@@ -298,22 +298,25 @@ void AdNetwork::Build() {
   GameObject* full = Filled(e, "FullWindow", root);
   fullBack_ = Paint(full, Color::Hex(kCreatives[0].background), true);
   GameObject* stage = Centered(e, "Stage", full, {0, 200}, {900, 900});
-  Paint(Centered(e, "Glow", stage, {0, 0}, {980, 980}), Color::Hex(0xFFFFFF, 0.10f));
+  poster_ = Picture(Centered(e, "Poster", stage, {0, 0}, {800, 800}), renderer, kCreatives[0].poster);
   for (int i = 0; i < kFloaters; ++i) {
     GameObject* ball = Centered(e, kFloaterSprites[i], stage, {0, 0}, {110, 110});
     Picture(ball, renderer, kFloaterSprites[i]);
     floaters_.push_back(ball);
   }
-  poster_ = Picture(Centered(e, "Poster", stage, {0, 0}, {800, 800}), renderer, kCreatives[0].poster);
   stage_ = stage;
   headline_ = Label(Centered(e, "Headline", full, {0, -420}, {980, 150}), 80, Color::White(), true,
                     engine::TextAnchor::MiddleCenter, 5, Color::Hex(0x000000, 0.45f));
   subline_ = Label(Centered(e, "Subline", full, {0, -560}, {940, 130}), 54, Color::Hex(0xFFFFFF, 0.92f), false);
   fullBadge_ = Badge(e, full, {0, 1}, {40, -60}, {96, 52});
 
-  GameObject* close = Node(e, "Close", full, {1, 1}, {1, 1}, {1, 1}, {-36, -40}, {120, 120});
-  Paint(close, Color::Hex(0x000000, 0.45f), true);
-  Label(Filled(e, "X", close), 76, Color::White(), true)->text = "\xC3\x97";  // ×
+  GameObject* close = Node(e, "Close", full, {1, 1}, {1, 1}, {1, 1}, {-36, -40}, {120, 124});
+  if (renderer && renderer->HasSprite("btn_close")) {
+    Picture(close, renderer, "btn_close")->raycastTarget = true;
+  } else {
+    Paint(close, Color::Hex(0x000000, 0.45f), true);
+    Label(Filled(e, "X", close), 76, Color::White(), true)->text = "X";
+  }
   Clickable(close)->onClick.AddListener([self] {
     if (self) self->TapClose();
   });
@@ -369,28 +372,52 @@ void AdNetwork::Build() {
   jingle_ = audio;
 }
 
+namespace {
+
+int Wrap(int creative) { return ((creative % kCreativeCount) + kCreativeCount) % kCreativeCount; }
+
+std::shared_ptr<engine::Sprite> SpriteNamed(engine::Renderer* renderer, const char* name) {
+  return renderer && renderer->HasSprite(name) ? renderer->GetSprite(name) : nullptr;
+}
+
+}  // namespace
+
 void AdNetwork::ApplyCreative(int creative) {
-  creative_ = ((creative % kCreativeCount) + kCreativeCount) % kCreativeCount;
+  creative_ = Wrap(creative);
   const Creative& c = kCreatives[creative_];
   auto* renderer = engine().GetSystem<engine::Renderer>();
-  auto sprite = [renderer](const char* name) {
-    return renderer && renderer->HasSprite(name) ? renderer->GetSprite(name) : nullptr;
-  };
-  const std::string headline = Localized(c.headlineKey, c.headline);
   const std::string badge = Localized("DesktopHost_AdBadge", "Ad");
-  if (bannerIcon_) bannerIcon_->sprite = sprite(c.icon);
-  if (bannerText_) bannerText_->text = headline;
-  if (bannerBadge_) bannerBadge_->text = badge;
-  if (nativeIcon_) nativeIcon_->sprite = sprite(c.icon);
-  if (nativeText_) nativeText_->text = headline;
-  if (nativeBadge_) nativeBadge_->text = badge;
-  if (floatIcon_) floatIcon_->sprite = sprite(c.icon);
-  if (floatBadge_) floatBadge_->text = badge;
-  if (poster_) poster_->sprite = sprite(c.poster);
+  if (poster_) poster_->sprite = SpriteNamed(renderer, c.poster);
   if (fullBack_) fullBack_->color = Color::Hex(c.background);
-  if (headline_) headline_->text = headline;
+  if (headline_) headline_->text = Localized(c.headlineKey, c.headline);
   if (subline_) subline_->text = Localized(c.sublineKey, c.subline);
   if (fullBadge_) fullBadge_->text = badge;
+}
+
+void AdNetwork::ApplyPlacedCreative(Placed placed, int creative) {
+  const Creative& c = kCreatives[Wrap(creative)];
+  auto* renderer = engine().GetSystem<engine::Renderer>();
+  const std::string badge = Localized("DesktopHost_AdBadge", "Ad");
+  const std::string headline = Localized(c.headlineKey, c.headline);
+  switch (placed) {
+    case Placed::Banner:
+      bannerCreative_ = Wrap(creative);
+      if (bannerIcon_) bannerIcon_->sprite = SpriteNamed(renderer, c.icon);
+      if (bannerText_) bannerText_->text = headline;
+      if (bannerBadge_) bannerBadge_->text = badge;
+      break;
+    case Placed::Native:
+      nativeCreative_ = Wrap(creative);
+      if (nativeIcon_) nativeIcon_->sprite = SpriteNamed(renderer, c.icon);
+      if (nativeText_) nativeText_->text = headline;
+      if (nativeBadge_) nativeBadge_->text = badge;
+      break;
+    case Placed::Float:
+      floatCreative_ = Wrap(creative);
+      if (floatIcon_) floatIcon_->sprite = SpriteNamed(renderer, c.icon);
+      if (floatBadge_) floatBadge_->text = badge;
+      break;
+  }
 }
 
 void AdNetwork::InitAds() {
@@ -575,7 +602,7 @@ void AdNetwork::ShowBanner() {
   if (bannerShown()) return;
   if (GameObject* banner = banner_.get()) {
     bannerShownFor_ = 0;
-    ApplyCreative(creative_);
+    ApplyPlacedCreative(Placed::Banner, bannerCreative_ + 1);
     banner->SetActive(true);
     LayOutBanner();
     UI::ScreenFit::PlatformSafeAreaChanged();
@@ -630,7 +657,10 @@ bool AdNetwork::ShowNative(std::string_view rectangle) {
   rect->anchorMax = {r->x + r->w, 1 - r->y};
   rect->sizeDelta = {0, 0};
   rect->SetAnchoredPosition({0, 0});
-  ApplyCreative(creative_);
+  // Never the banner's creative beside it.
+  int next = nativeCreative_ + 1;
+  if (Wrap(next) == bannerCreative_) ++next;
+  ApplyPlacedCreative(Placed::Native, next);
   native->SetActive(true);
   return true;
 }
@@ -653,7 +683,7 @@ bool AdNetwork::ShowFloat(std::string_view rectangle) {
   rect->anchorMax = {r->x + r->w, 1 - r->y};
   rect->sizeDelta = {0, 0};
   rect->SetAnchoredPosition({0, 0});
-  ApplyCreative(creative_);
+  ApplyPlacedCreative(Placed::Float, floatCreative_ + 1);
   floating->SetActive(true);
   return true;
 }
@@ -674,7 +704,7 @@ void AdNetwork::Update() {
     bannerShownFor_ += dt;
     if (bannerShownFor_ >= kBannerRotateSeconds) {
       bannerShownFor_ = 0;
-      ApplyCreative(creative_ + 1);
+      ApplyPlacedCreative(Placed::Banner, bannerCreative_ + 1);
     }
   }
   if (fullWindow_ == FullWindow::Video) UpdateVideo(dt);
@@ -722,7 +752,7 @@ void AdNetwork::AnimateStage(float dt) {
     GameObject* ball = floaters_[i].get();
     if (!ball) continue;
     const float phase = static_cast<float>(i) * 1.0472f;
-    const float radius = 400 + 30 * std::sin(t * 0.9f + phase * 2);
+    const float radius = 440 + 30 * std::sin(t * 0.9f + phase * 2);
     const float angle = phase + t * 0.45f;
     ball->GetComponent<engine::RectTransform>()->SetAnchoredPosition(
         {radius * std::cos(angle), radius * std::sin(angle) * 0.95f});

@@ -138,7 +138,7 @@ class AdNetwork : public engine::Component {
   // The video's countdown text ("Reward in 12 s", then "Reward earned!"), and its progress 0..1.
   std::string countdownText() const;
   float progress() const;
-  // The creative shown now (0.. count-1) and the number of creatives.
+  // The full-window ads' creative shown last (0.. count-1) and the number of creatives.
   int creative() const { return creative_; }
   static int CreativeCount();
 
@@ -148,9 +148,13 @@ class AdNetwork : public engine::Component {
   void OnDestroy() override;
 
  private:
+  enum class Placed { Banner, Native, Float };
+
   void Build();
   void EnsureSprites();
+  // The full-window ads' creative, and the one of a placed ad.
   void ApplyCreative(int creative);
+  void ApplyPlacedCreative(Placed placed, int creative);
   void LayOutBanner();
   double Now() const;
   void BeginFullWindow(FullWindow kind, Answer finish);
@@ -176,7 +180,10 @@ class AdNetwork : public engine::Component {
   float shownFor_ = 0;
   float watched_ = 0;
   float stageTime_ = 0;
-  int creative_ = 0;
+  int creative_ = -1;
+  int bannerCreative_ = -1;
+  int nativeCreative_ = 0;
+  int floatCreative_ = -1;
   float bannerShownFor_ = 0;
   bool bannerWanted_ = false;
   float lastBannerHeight_ = -1;
