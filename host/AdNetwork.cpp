@@ -460,6 +460,10 @@ void AdNetwork::BeginFullWindow(FullWindow kind, Answer finish) {
   if (GameObject* q = question_.get()) q->SetActive(false);
   if (GameObject* close = close_.get()) close->SetActive(kind == FullWindow::Video);
   if (GameObject* wait = closeWait_.get()) wait->SetActive(kind == FullWindow::Interstitial);
+  // The video's balls move around its poster; an interstitial is a still picture.
+  for (engine::Ref<GameObject>& ball : floaters_) {
+    if (GameObject* b = ball.get()) b->SetActive(kind == FullWindow::Video);
+  }
   if (GameObject* full = full_.get()) full->SetActive(true);
   if (kind == FullWindow::Video) UpdateVideo(0);
   if (kind == FullWindow::Interstitial) UpdateInterstitial(0);

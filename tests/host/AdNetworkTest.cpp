@@ -12,6 +12,8 @@
 #include "engine/audio/AudioSource.h"
 #include "game/board/CameraSize.h"
 #include "game/monetization/ads/AdsModule.h"
+#include "game/monetization/ads/UnlockLevelsDialog.h"
+#include "game/ui/MenuPlay.h"
 #include "game/services/native/NativeModule.h"
 #include "game/ui/LevelBoard.h"
 #include "game/ui/ScreenFit.h"
@@ -377,6 +379,131 @@ TEST_F(AdNetworkTest, NativeAndFloatingAdsFillTheirRectangle) {
   Native().HideFloatAds();
   EXPECT_FALSE(Network().nativeShown());
   EXPECT_FALSE(Network().floatShown());
+}
+
+// A save with levels 1..100 won.
+std::string SaveWithTheFirstHundredWon(int gems) {
+  std::string levels;
+  for (int level = 1; level <= 100; ++level) {
+    levels += (level > 1 ? "," : "") + std::string("\"") + std::to_string(level) + R"(":{"Star":3,"Score":900})";
+  }
+  return R"({"Game":{"Level":{)" + levels + R"(},"IsNewPlayer":false,"Gems":)" + std::to_string(gems) + "}}";
+}
+
+class UnlockByAdTest : public AdNetworkTest {
+ protected:
+  static bool OpenMap(GameRun& run) {
+    if (!BootReady(run)) return false;
+    GameUI::MainBoard* title = GameRun::Top<GameUI::MainBoard>();
+    run.TapOn(*title->gameObject().FindChild("Play"));
+    return run.host().RunUntil([] { return GameRun::Find<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); }, 2);
+  }
+  static void PressLevel(GameRun& run, int level) {
+    GameUI::LevelBoard* map = GameRun::Find<GameUI::LevelBoard>();
+    ASSERT_NE(map, nullptr);
+    map->SetContentY(map->ContentYFor(level));
+    run.host().Step();
+    run.TapOn(*map->Point(level)->gameObject().FindChild("Point"));
+  }
+  static int Unlocked() { return GameClient::Client::Ins->Ads->AdUnlockLevel; }
+};
+
+TEST_F(UnlockByAdTest, LevelOneHundredAndOneOpensAfterAVideoWatchedInTheHostsPlayer) {
+  DataDir data;
+  testing::Write(data.save(), SaveWithTheFirstHundredWon(0));
+  GameRun run({.data = &data});
+  Install(run);
+  ASSERT_TRUE(OpenMap(run));
+  PressLevel(run, 101);
+  auto* dialog = GameRun::Find<GameUI::UnlockLevelsDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->txtTip->text, "Watch a video to unlock levels 101 to 110!");
+  run.TapOn(*dialog->gameObject().FindChild("Panel/Watch"));
+  EXPECT_EQ(GameRun::Find<GameUI::UnlockLevelsDialog>(), nullptr);
+  ASSERT_EQ(Network().fullWindow(), AdNetwork::FullWindow::Video);
+
+  // Closing early asks; keeping on watching to the end pays.
+  run.host().RunFor(4);
+  run.TapOn(*Network().closeButton());
+  ASSERT_TRUE(Network().leaveQuestionShown());
+  run.TapOn(*Network().keepWatchingButton());
+  run.host().RunFor(11);
+  EXPECT_EQ(Unlocked(), 100);
+  ASSERT_EQ(Network().countdownText(), "Reward earned!");
+  run.TapOn(*Network().closeButton());
+  EXPECT_EQ(Network().fullWindow(), AdNetwork::FullWindow::None);
+  EXPECT_EQ(Unlocked(), 110);
+
+  PressLevel(run, 101);
+  GameUI::MenuPlay* start = GameRun::Top<GameUI::MenuPlay>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->levelIndex, 101);
+  // Saved: a new start keeps it.
+  GameClient::Client::Ins->Save();
+  EXPECT_EQ((*JObject::OptParse(testing::Read(data.save()))->operator[]("Ads")->OptObject())["AdUnlockLevel"]->OptInt(0),
+            110);
+}
+
+TEST_F(UnlockByAdTest, ALeftVideoUnlocksNothingAndOneHundredAndEightyGemsDo) {
+  DataDir data;
+  testing::Write(data.save(), SaveWithTheFirstHundredWon(180));
+  GameRun run({.data = &data});
+  Install(run);
+  ASSERT_TRUE(OpenMap(run));
+  PressLevel(run, 101);
+  run.TapOn(*GameRun::Find<GameUI::UnlockLevelsDialog>()->gameObject().FindChild("Panel/Watch"));
+  ASSERT_EQ(Network().fullWindow(), AdNetwork::FullWindow::Video);
+  run.host().RunFor(6);
+  run.TapOn(*Network().closeButton());
+  run.TapOn(*Network().leaveButton());
+  EXPECT_EQ(Network().fullWindow(), AdNetwork::FullWindow::None);
+  run.host().Step(2);
+  EXPECT_EQ(Unlocked(), 100);
+
+  PressLevel(run, 101);
+  run.TapOn(*GameRun::Find<GameUI::UnlockLevelsDialog>()->gameObject().FindChild("Panel/Shop"));
+  auto* shop = GameRun::Find<GameUI::UnlockLevelsShopDialog>();
+  ASSERT_NE(shop, nullptr);
+  run.TapOn(*shop->gameObject().FindChild("Panel/Unlock"));
+  EXPECT_EQ(Unlocked(), 110);
+  EXPECT_EQ(run.game().Gems, 0);
+  EXPECT_EQ(GameRun::Find<GameUI::UnlockLevelsShopDialog>(), nullptr);
+  // The video dialog under it is closed by its own button; the level opens now.
+  run.TapOn(*GameRun::Find<GameUI::UnlockLevelsDialog>()->gameObject().FindChild("Panel/Close"));
+  EXPECT_EQ(GameRun::Find<GameUI::UnlockLevelsDialog>(), nullptr);
+  PressLevel(run, 101);
+  ASSERT_NE(GameRun::Top<GameUI::MenuPlay>(), nullptr);
+  EXPECT_EQ(GameRun::Top<GameUI::MenuPlay>()->levelIndex, 101);
+}
+
+// Pictures of the ad network for people to judge, in every language: FIZZ_UI_SHOTS=<folder>.
+TEST_F(AdNetworkTest, ScreenshotsOfTheAds) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const fs::path folder = GameUI::Testing::ShotsFolder();
+  for (const GameUI::Testing::ShotLanguage& language : GameUI::Testing::kShotLanguages) {
+    const std::string suffix = std::string("_") + language.name + ".png";
+    DataDir data;
+    GameRun run({.language = language.device, .art = Art::All, .data = &data});
+    Install(run);
+    ASSERT_TRUE(BootReady(run));
+    run.host().Step(5);
+    ASSERT_TRUE(run.Shot(folder / ("AdsTitleBannerNative" + suffix)));
+    Native().ShowInterAds("pause", {}, {});
+    run.host().Step(10);
+    ASSERT_TRUE(run.Shot(folder / ("AdsInterstitial" + suffix)));
+    run.host().RunFor(3.1f);
+    ASSERT_TRUE(run.Shot(folder / ("AdsInterstitialClosable" + suffix)));
+    run.TapOn(*Network().closeButton());
+    ASSERT_TRUE(run.host().RunUntil([] { return Native().IsVideoAdsReady(""); }, 3));
+    Native().ShowVideoAds("default", {}, {});
+    run.host().RunFor(6);
+    ASSERT_TRUE(run.Shot(folder / ("AdsVideo" + suffix)));
+    run.TapOn(*Network().closeButton());
+    ASSERT_TRUE(run.Shot(folder / ("AdsVideoLeaveQuestion" + suffix)));
+    run.TapOn(*Network().keepWatchingButton());
+    run.host().RunFor(9.5f);
+    ASSERT_TRUE(run.Shot(folder / ("AdsVideoEarned" + suffix)));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AdsTestSupport.h"
@@ -246,6 +247,30 @@ TEST_F(AdDialogsTest, TheGemsDialogUnlocksForOneHundredAndEightyGemsAndNotForOne
   const JObjectPtr saved = SavedDocument(data);
   EXPECT_EQ((*(*saved)["Ads"]->OptObject())["AdUnlockLevel"]->OptInt(0), 110);
   EXPECT_EQ((*(*saved)["Game"]->OptObject())["Gems"]->OptInt(-1), 0);
+}
+
+// Pictures of the three dialogs for people to judge, in every language: FIZZ_UI_SHOTS=<folder>.
+TEST_F(AdDialogsTest, ScreenshotsOfTheDialogs) {
+  FIZZ_SKIP_WITHOUT_SHOTS();
+  const std::filesystem::path folder = GameUI::Testing::ShotsFolder();
+  for (const GameUI::Testing::ShotLanguage& language : GameUI::Testing::kShotLanguages) {
+    const std::string suffix = std::string("_") + language.name + ".png";
+    DataDir data;
+    WriteSave(data, SaveWithLevelsWon(100, 120));
+    Run run(data, kMorning, language.device, GameUI::Testing::Art::All);
+    ASSERT_TRUE(OpenMap(run));
+    run.VideosEnd(R"({"Status":true})");
+    Tap(run.game, Bar(), "Bar/Gems");
+    run.game.host().Step(30);
+    ASSERT_TRUE(run.game.Shot(folder / ("AdRewardDialog" + suffix)));
+    GameUI::ModMenu::Ins->Back(true);
+    PressLevel(run, 101);
+    run.game.host().Step(30);
+    ASSERT_TRUE(run.game.Shot(folder / ("UnlockLevelsDialog" + suffix)));
+    Tap(run.game, GameRun::Find<UnlockLevelsDialog>(), "Panel/Shop");
+    run.game.host().Step(30);
+    ASSERT_TRUE(run.game.Shot(folder / ("UnlockLevelsShopDialog" + suffix)));
+  }
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ class AdsTest : public GameUI::Testing::UiTest {
 
   // A run on data, with the scripted host answering "init" at once; not booted yet.
   struct Run {
-    explicit Run(const DataDir& data, double clock = kMorning) : game({.data = &data, .clock = clock}) {
+    explicit Run(const DataDir& data, double clock = kMorning,
+                 engine::DeviceLanguage language = engine::DeviceLanguage::English,
+                 GameUI::Testing::Art art = GameUI::Testing::Art::Map)
+        : game({.language = language, .art = art, .data = &data, .clock = clock}) {
       host = ScriptedNativeHost::InstallOn(game.engine());
       host->Answer("init", {.content = R"({"Config":{"TypeName":"desktop"}})"});
     }
