@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include "engine/audio/Audio.h"
@@ -55,8 +55,8 @@ constexpr int kCreativeCount = static_cast<int>(std::size(kCreatives));
 constexpr float kBannerShare = 50.0f / 320.0f;
 constexpr float kBannerMaxShare = 0.125f;
 constexpr int kFloaters = 6;
-constexpr const char* kFloaterSprites[kFloaters] = {"ball_blue",   "ball_red",    "ball_yellow",
-                                                    "ball_green",  "ball_violet", "ball_orange"};
+constexpr const char* kFloaterSprites[kFloaters] = {"ball_blue",  "ball_red",    "ball_yellow",
+                                                    "ball_green", "ball_violet", "ball_orange"};
 
 std::string Localized(const char* key, const char* english) {
   std::string text = ZynPlugin::Localization::LocalizedUtil::t(key);
@@ -253,7 +253,8 @@ void AdNetwork::EnsureSprites() {
   auto* platform = engine().GetSystem<engine::Platform>();
   if (!platform) return;
   const std::string index = (platform->paths().ResourcesDir() / "art" / "ads.json").string();
-  if (!renderer->LoadAtlas(index)) engine::Log::Warning("[DesktopHost]The ads' pictures are missing; ads show their texts only");
+  if (!renderer->LoadAtlas(index))
+    engine::Log::Warning("[DesktopHost]The ads' pictures are missing; ads show their texts only");
 }
 
 void AdNetwork::Build() {
@@ -329,8 +330,8 @@ void AdNetwork::Build() {
   // The video's countdown and progress bar.
   GameObject* bar = Filled(e, "VideoBar", full);
   GameObject* countdown = Node(e, "Countdown", bar, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-440, 90});
-  countdown_ = Label(countdown, 54, Color::White(), true, engine::TextAnchor::MiddleCenter, 3,
-                     Color::Hex(0x000000, 0.5f));
+  countdown_ =
+      Label(countdown, 54, Color::White(), true, engine::TextAnchor::MiddleCenter, 3, Color::Hex(0x000000, 0.5f));
   GameObject* track = Node(e, "Track", bar, {0, 0}, {1, 0}, {0.5f, 0}, {0, 90}, {-120, 28});
   Paint(track, Color::Hex(0x000000, 0.35f));
   GameObject* fillBar = Node(e, "Fill", track, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
@@ -470,7 +471,8 @@ void AdNetwork::BeginFullWindow(FullWindow kind, Answer finish) {
   AnimateStage(0);
   PauseGame(true);
   ListenToBackKey(true);
-  engine::Log::Info(std::string("[DesktopHost]Showing ") + (kind == FullWindow::Video ? "a rewarded video" : "an interstitial"));
+  engine::Log::Info(std::string("[DesktopHost]Showing ") +
+                    (kind == FullWindow::Video ? "a rewarded video" : "an interstitial"));
 }
 
 void AdNetwork::EndFullWindow(bool rewarded) {

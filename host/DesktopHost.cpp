@@ -268,8 +268,8 @@ NativeValue DesktopHost::ShowFullWindowAd(const NativeArgs& args) {
   const bool shown = video ? network->ShowVideo(AnswerFor(start), AnswerFor(finish))
                            : network->ShowInterstitial(AnswerFor(start), AnswerFor(finish));
   if (!shown) {
-    LogOnce(std::string(current_) + ":refused",
-            "[DesktopHost]" + std::string(current_) + ": no ad is loaded (or one is showing); finished without showing");
+    LogOnce(std::string(current_) + ":refused", "[DesktopHost]" + std::string(current_) +
+                                                    ": no ad is loaded (or one is showing); finished without showing");
     // Never started, so only the finish is answered: the game hears that nothing was earned.
     Answer(finish, R"({"Status":false})");
   }
@@ -291,9 +291,9 @@ NativeValue DesktopHost::ShowPlacedAd(const NativeArgs& args) {
   AdNetwork* network = ads();
   const bool shown = current_ == "showNativeAds" ? network->ShowNative(rectangle) : network->ShowFloat(rectangle);
   if (!shown) {
-    LogOnce(std::string(current_) + ":rectangle",
-            "[DesktopHost]" + std::string(current_) + ": the rectangle \"" + Printable(rectangle) +
-                "\" is not four fractions of the window; nothing shown");
+    LogOnce(std::string(current_) + ":rectangle", "[DesktopHost]" + std::string(current_) + ": the rectangle \"" +
+                                                      Printable(rectangle) +
+                                                      "\" is not four fractions of the window; nothing shown");
   }
   return std::monostate{};
 }

@@ -57,23 +57,15 @@ class Guarded {
     decoy_ = value;
   }
 
-  Guarded& operator+=(T delta)
-    requires(!std::is_same_v<T, bool>)
-  {
+  Guarded& operator+=(T delta) requires(!std::is_same_v<T, bool>) {
     Set(static_cast<T>(Get() + delta));
     return *this;
   }
-  Guarded& operator-=(T delta)
-    requires(!std::is_same_v<T, bool>)
-  {
+  Guarded& operator-=(T delta) requires(!std::is_same_v<T, bool>) {
     Set(static_cast<T>(Get() - delta));
     return *this;
   }
-  Guarded& operator++()
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-  {
-    return *this += 1;
-  }
+  Guarded& operator++() requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) { return *this += 1; }
 
   // For tests of the guard: what a memory editor would change.
   T& decoyForTests() { return decoy_; }

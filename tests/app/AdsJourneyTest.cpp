@@ -128,7 +128,8 @@ class AdsJourneyTest : public ::testing::Test {
 
   // The program as main.cpp puts it together, on the journey's two levels, with level 1 won.
   void Start(engine::TestHost& host) {
-    std::ofstream(dir_ / "SaveData") << R"({"Game":{"Level":{"1":{"Star":3,"Score":165}},"IsNewPlayer":false,"Gems":0}})";
+    std::ofstream(dir_ / "SaveData")
+        << R"({"Game":{"Level":{"1":{"Star":3,"Score":165}},"IsNewPlayer":false,"Gems":0}})";
     std::ofstream(dir_ / "machine-id") << "0123456789abcdef0123456789abcdef\n";
     app::BootProgram(host.engine());
     host::DesktopHostDef def;
@@ -142,7 +143,8 @@ class AdsJourneyTest : public ::testing::Test {
 
   bool IntoLevelTwo(engine::TestHost& host) {
     if (!host.LoadScene("Menu")) return false;
-    if (!host.RunUntil([] { return Top<GameUI::MainBoard>() && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 5)) {
+    if (!host.RunUntil([] { return Top<GameUI::MainBoard>() && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); },
+                       5)) {
       return false;
     }
     TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));

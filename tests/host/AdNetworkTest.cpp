@@ -13,9 +13,9 @@
 #include "game/board/CameraSize.h"
 #include "game/monetization/ads/AdsModule.h"
 #include "game/monetization/ads/UnlockLevelsDialog.h"
-#include "game/ui/MenuPlay.h"
 #include "game/services/native/NativeModule.h"
 #include "game/ui/LevelBoard.h"
+#include "game/ui/MenuPlay.h"
 #include "game/ui/ScreenFit.h"
 #include "host/AdNetwork.h"
 #include "host/DesktopHost.h"
@@ -208,6 +208,14 @@ TEST_F(AdNetworkTest, AnInterstitialCoversTheGamePausesItAndCanBeClosedAfterThre
   EXPECT_EQ(heard_, (std::vector<std::string>{"start:{\"Status\":true}"}));
   EXPECT_EQ(run.engine().time().timeScale, 0);
   EXPECT_TRUE(music->isPaused());
+  // The ad's own sound plays instead.
+  auto adSoundPlaying = [&run] {
+    for (const engine::AudioVoice& voice : run.engine().GetSystem<engine::Audio>()->voices()) {
+      if (!voice.paused && voice.clip && voice.clip->path().ends_with("ad_jingle.wav")) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(adSoundPlaying());
   EXPECT_FALSE(Network().closeButton()->activeInHierarchy());
   // A tap on the title's play button lands on the ad.
   GameUI::MainBoard* title = GameRun::Top<GameUI::MainBoard>();
@@ -228,6 +236,7 @@ TEST_F(AdNetworkTest, AnInterstitialCoversTheGamePausesItAndCanBeClosedAfterThre
   EXPECT_EQ(Network().fullWindow(), AdNetwork::FullWindow::None);
   EXPECT_EQ(run.engine().time().timeScale, 1);
   EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(adSoundPlaying());
   EXPECT_EQ(heard_.back(), "finish:{\"Status\":true}");
 
   // The next ads load from the close on: 2 s.
@@ -440,8 +449,9 @@ TEST_F(UnlockByAdTest, LevelOneHundredAndOneOpensAfterAVideoWatchedInTheHostsPla
   EXPECT_EQ(start->levelIndex, 101);
   // Saved: a new start keeps it.
   GameClient::Client::Ins->Save();
-  EXPECT_EQ((*JObject::OptParse(testing::Read(data.save()))->operator[]("Ads")->OptObject())["AdUnlockLevel"]->OptInt(0),
-            110);
+  EXPECT_EQ(
+      (*JObject::OptParse(testing::Read(data.save()))->operator[]("Ads")->OptObject())["AdUnlockLevel"]->OptInt(0),
+      110);
 }
 
 TEST_F(UnlockByAdTest, ALeftVideoUnlocksNothingAndOneHundredAndEightyGemsDo) {

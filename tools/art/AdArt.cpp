@@ -229,7 +229,8 @@ void DrawNoAds(cairo_t* cr, double cx, double cy, double s) {
 }
 
 // An arc of aim dots leading up to (tx, ty).
-void DrawAimArc(cairo_t* cr, const Library& library, double x0, double y0, double tx, double ty, int dots, double size) {
+void DrawAimArc(cairo_t* cr, const Library& library, double x0, double y0, double tx, double ty, int dots,
+                double size) {
   for (int i = 0; i < dots; ++i) {
     const double t = static_cast<double>(i) / (dots - 1);
     const double x = x0 + (tx - x0) * t + std::sin(t * kPi) * 0.18 * (ty - y0);
@@ -247,7 +248,7 @@ struct ThemeLook {
 };
 
 constexpr ThemeLook kThemes[] = {
-    {"pets", Theme::Pets, Hex(0x2F8FE0)},   {"wheel", Theme::Wheel, Hex(0x8E3CB8)},
+    {"pets", Theme::Pets, Hex(0x2F8FE0)},     {"wheel", Theme::Wheel, Hex(0x8E3CB8)},
     {"boosts", Theme::Boosts, Hex(0xE8781A)}, {"gift", Theme::Gift, Hex(0x23A43A)},
     {"noads", Theme::NoAds, Hex(0x1C3350)},
 };
@@ -325,12 +326,14 @@ std::vector<SpriteDef> AdSprites() {
   const std::shared_ptr<const Library> library = GameSprites();
   std::vector<SpriteDef> sprites;
   for (const ThemeLook& look : kThemes) {
-    sprites.push_back(UiSprite(std::string("ad_poster_") + look.name, 640, 640,
-                               [library, look](cairo_t* cr, double w, double h) { DrawPoster(cr, *library, look, w, h); }));
+    sprites.push_back(
+        UiSprite(std::string("ad_poster_") + look.name, 640, 640,
+                 [library, look](cairo_t* cr, double w, double h) { DrawPoster(cr, *library, look, w, h); }));
   }
   for (const ThemeLook& look : kThemes) {
-    sprites.push_back(UiSprite(std::string("ad_icon_") + look.name, 200, 200,
-                               [library, look](cairo_t* cr, double w, double h) { DrawIcon(cr, *library, look, w, h); }));
+    sprites.push_back(
+        UiSprite(std::string("ad_icon_") + look.name, 200, 200,
+                 [library, look](cairo_t* cr, double w, double h) { DrawIcon(cr, *library, look, w, h); }));
   }
   return sprites;
 }

@@ -630,7 +630,11 @@ Buffer AdJingle() {
   constexpr double kLength = 4 * kBar;
   const double chords[4][3] = {{72, 76, 79}, {77, 81, 84}, {79, 83, 86}, {72, 76, 79}};
   for (int bar = 0; bar < 4; ++bar) {
-    AddTone(b, {.start = bar * kBar, .duration = 0.45, .f0 = MidiHz(chords[bar][0] - 24), .amp = 0.45, .env = Env(0.004, 0.18)});
+    AddTone(b, {.start = bar * kBar,
+                .duration = 0.45,
+                .f0 = MidiHz(chords[bar][0] - 24),
+                .amp = 0.45,
+                .env = Env(0.004, 0.18)});
     for (int step = 0; step < 4; ++step) {
       const double note = chords[bar][step % 3] + (step == 3 ? 12 : 0);
       const double start = bar * kBar + step * kBar / 4;

@@ -5,9 +5,7 @@
 
 namespace GameUI {
 
-GameClient::AdsModule* AdDialog::Ads() {
-  return GameClient::Client::Ins ? GameClient::Client::Ins->Ads : nullptr;
-}
+GameClient::AdsModule* AdDialog::Ads() { return GameClient::Client::Ins ? GameClient::Client::Ins->Ads : nullptr; }
 
 void AdDialog::CloseSelf() {
   ModMenu* menu = ModMenu::Ins;

@@ -107,7 +107,8 @@ void AdsModule::HideBannerAds() {
 
 void AdsModule::ShowInterAds(const std::string& placement) {
   if (IsVip) return;
-  ShowInter(placement, [](const JObjectPtr&) {}, [](const JObjectPtr&) {});
+  ShowInter(
+      placement, [](const JObjectPtr&) {}, [](const JObjectPtr&) {});
 }
 
 void AdsModule::ShowInter(const std::string& placement, Answer start, Answer finish) {
@@ -124,10 +125,11 @@ void AdsModule::ShowVideo(const std::string& placement, Answer start, Answer fin
 }
 
 void AdsModule::ShowVideoAds(Done onDone) {
-  ShowVideo(kDefaultPlacement, [](const JObjectPtr&) {},
-            [onDone = std::move(onDone)](const JObjectPtr& answer) {
-              if (Earned(answer) && onDone) onDone();
-            });
+  ShowVideo(
+      kDefaultPlacement, [](const JObjectPtr&) {},
+      [onDone = std::move(onDone)](const JObjectPtr& answer) {
+        if (Earned(answer) && onDone) onDone();
+      });
 }
 
 void AdsModule::WatchAdsGetGems(Done onDone) {

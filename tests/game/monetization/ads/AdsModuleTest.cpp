@@ -86,8 +86,12 @@ TEST_F(AdsModuleTest, ARewardIsPaidOnlyForAFinishAnswerWhoseStatusIsTrue) {
     bool paid;
   };
   const Case cases[] = {
-      {R"({"Status":true})", true},   {R"({"Status":false})", false}, {R"({})", false},
-      {R"({"Status":"true"})", false}, {"not json", false},            {"[true]", false},
+      {R"({"Status":true})", true},
+      {R"({"Status":false})", false},
+      {R"({})", false},
+      {R"({"Status":"true"})", false},
+      {"not json", false},
+      {"[true]", false},
   };
   DataDir data;
   Run run(data);
@@ -275,8 +279,9 @@ TEST_F(AdsModuleTest, NativeAndFloatingAdsNeedARectangle) {
   run.ads().ShowFloat(std::nullopt, "map");
   run.ads().HideNative();
   run.ads().HideFloat();
-  EXPECT_EQ(run.host->Transcript(),
-            "showNativeAds(\"\", \"0|0|1|1\")\nshowFloatAds(\"map\", \"0|0|0.5|0.5\")\nhideNativeAds()\nhideFloatAds()\n");
+  EXPECT_EQ(
+      run.host->Transcript(),
+      "showNativeAds(\"\", \"0|0|1|1\")\nshowFloatAds(\"map\", \"0|0|0.5|0.5\")\nhideNativeAds()\nhideFloatAds()\n");
   EXPECT_TRUE(run.game.host().log().Contains(engine::LogLevel::Error, "[AdModule]:ShowNative Rect is NULL"));
   EXPECT_TRUE(run.game.host().log().Contains(engine::LogLevel::Error, "[AdModule]:ShowFloat Rect is NULL"));
 }
