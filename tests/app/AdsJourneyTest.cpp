@@ -232,4 +232,19 @@ TEST_F(AdsJourneyTest, ALevelWithTheBannerThePauseInterstitialAndTheOutOfMovesVi
   EXPECT_FALSE(host.log().Contains(engine::LogLevel::Exception, ""));
 }
 
+// The map's settings dialog brings the banner; the map under it is laid out above the strip, whole.
+TEST_F(AdsJourneyTest, TheSettingsDialogShowsTheBannerOverTheMap) {
+  engine::TestHost host({.dataDir = dir_.string()});
+  Start(host);
+  ASSERT_TRUE(host.LoadScene("Menu"));
+  ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::MainBoard>() && GameUI::ModLoad::Ins->Empty(); }, 5));
+  TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
+  ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); }, 3));
+  EXPECT_FALSE(Ads().bannerShown());
+  TapOn(host, Top<GameUI::LevelBoard>()->gameObject().FindChild("Settings"));
+  host.Step(20);
+  EXPECT_TRUE(Ads().bannerShown());
+  Shot(host, "AdsSettingsBanner_en.png");
+}
+
 }  // namespace
