@@ -604,7 +604,6 @@ void AdNetwork::PauseGame(bool paused) {
 }
 
 void AdNetwork::ShowBanner() {
-  bannerWanted_ = true;
   if (bannerShown()) return;
   if (GameObject* banner = banner_.get()) {
     bannerShownFor_ = 0;
@@ -616,7 +615,6 @@ void AdNetwork::ShowBanner() {
 }
 
 void AdNetwork::HideBanner() {
-  bannerWanted_ = false;
   if (!bannerShown()) return;
   if (GameObject* banner = banner_.get()) banner->SetActive(false);
   UI::ScreenFit::PlatformSafeAreaChanged();

@@ -185,7 +185,6 @@ class AdNetwork : public engine::Component {
   int nativeCreative_ = 0;
   int floatCreative_ = -1;
   float bannerShownFor_ = 0;
-  bool bannerWanted_ = false;
   float lastBannerHeight_ = -1;
 
   // Paused for the ad: the time scale and the sources that were playing.

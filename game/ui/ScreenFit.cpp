@@ -35,7 +35,11 @@ void Show(const engine::Ref<engine::RectTransform>& edge, bool shown) {
 }  // namespace
 
 void ScreenFit::PlatformSafeAreaChanged() {
-  if (!Ins) return;
+  if (!Ins) {
+    // Nothing is laid out: the level's camera takes the whole screen again.
+    CameraSize::SetReservedBottom(0);
+    return;
+  }
   Ins->lastSize = {};
   Ins->Refresh();
 }

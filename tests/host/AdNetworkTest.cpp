@@ -189,6 +189,20 @@ TEST_F(AdNetworkTest, TheBannerRunsAlongTheBottomAndTheGameIsLaidOutAboveIt) {
   EXPECT_FLOAT_EQ(CameraSize::ReservedBottom(), 0);
 }
 
+TEST_F(AdNetworkTest, ARunThatEndsWithTheBannerUpLeavesNoReserveBehind) {
+  {
+    DataDir data;
+    GameRun run({.data = &data});
+    Install(run);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(Network().bannerShown());
+    ASSERT_GT(CameraSize::ReservedBottom(), 0);
+  }
+  EXPECT_EQ(AdNetwork::Live(), nullptr);
+  EXPECT_EQ(CameraSize::ReservedBottom(), 0);
+  EXPECT_FALSE(UI::ScreenFit::PlatformSafeArea);
+}
+
 TEST_F(AdNetworkTest, AnInterstitialCoversTheGamePausesItAndCanBeClosedAfterThreeSeconds) {
   DataDir data;
   GameRun run({.data = &data});
