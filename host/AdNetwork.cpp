@@ -265,7 +265,7 @@ void AdNetwork::Build() {
 
   // Banner: along the bottom edge, its height set from the window in LayOutBanner.
   GameObject* banner = Node(e, "Banner", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 168});
-  bannerBack_ = Paint(banner, Color::Hex(0xFFF6E8), true);
+  Paint(banner, Color::Hex(0xFFF6E8), true);
   Paint(Node(e, "Edge", banner, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 6}), Color::Hex(0xF2A65A));
   GameObject* iconBox = Node(e, "Icon", banner, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, -2}, {140, 140});
   bannerIcon_ = Picture(iconBox, renderer, kCreatives[0].icon);
@@ -305,7 +305,6 @@ void AdNetwork::Build() {
     Picture(ball, renderer, kFloaterSprites[i]);
     floaters_.push_back(ball);
   }
-  stage_ = stage;
   headline_ = Label(Centered(e, "Headline", full, {0, -420}, {980, 150}), 80, Color::White(), true,
                     engine::TextAnchor::MiddleCenter, 5, Color::Hex(0x000000, 0.45f));
   subline_ = Label(Centered(e, "Subline", full, {0, -560}, {940, 130}), 54, Color::Hex(0xFFFFFF, 0.92f), false);

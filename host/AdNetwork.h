@@ -196,7 +196,6 @@ class AdNetwork : public engine::Component {
 
   engine::Ref<engine::GameObject> banner_;
   engine::Ref<engine::Image> bannerIcon_;
-  engine::Ref<engine::Image> bannerBack_;
   engine::Ref<engine::Text> bannerText_;
   engine::Ref<engine::Text> bannerBadge_;
 
@@ -210,7 +209,6 @@ class AdNetwork : public engine::Component {
 
   engine::Ref<engine::GameObject> full_;
   engine::Ref<engine::Image> fullBack_;
-  engine::Ref<engine::GameObject> stage_;
   engine::Ref<engine::Image> poster_;
   std::vector<engine::Ref<engine::GameObject>> floaters_;
   engine::Ref<engine::Text> headline_;

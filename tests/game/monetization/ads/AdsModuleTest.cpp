@@ -218,7 +218,7 @@ TEST_F(AdsModuleTest, AWatchedUnlockVideoOpensTenMoreLevelsAndSaves) {
   EXPECT_EQ(run.ads().AdUnlockLevel, 110);
   EXPECT_EQ((*SavedAds(data))["AdUnlockLevel"]->OptInt(0), 110);
   // The map's rule reads it: 110 opens, 111 asks for the next unlock.
-  for (int level = 1; level <= 110; ++level) run.progress().WinLevel(level, 1, 10);
+  for (int level = 1; level <= 110; ++level) run.progress().GetLevelInfo(level)->StarCount = 1;
   EXPECT_EQ(run.progress().GetLevelEnterState(110), LevelEnterState::CanEnter);
   EXPECT_EQ(run.progress().GetLevelEnterState(111), LevelEnterState::AdUnlock);
 }
