@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
+#include "game/monetization/ads/AdsModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
@@ -17,6 +18,7 @@ void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   ZynPlugin::InstallGameCenter();
   GameClient::GameModule::Install();
+  GameClient::AdsModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

@@ -17,8 +17,10 @@
 //                      paid at the game centre's sandbox and answers an object, Cancel answers null;
 //                      restore answers an object when a paid order of the product is held for this
 //                      device, else null
-//   ads                initAds logged; isVideoAdsReady false; showVideoAds / showInterAds answer their
-//                      finish id with {"Status": false}; banner, native and float ads logged
+//   ads                the desktop's ad network (AdNetwork.h): banner, interstitial, rewarded video,
+//                      native and floating ads drawn over the game from house creatives; readiness
+//                      from host.json's fill model; a video or interstitial that cannot show answers
+//                      its finish id with {"Status": false} at once
 //   localNotification, cleanNotification      logged (no notifications yet)
 //   leaderboards, vibrator, review            accepted and logged (no desktop counterpart)
 //
@@ -47,6 +49,7 @@ class Engine;
 
 namespace host {
 
+class AdNetwork;
 class HostOverlay;
 class SandboxStore;
 
@@ -79,6 +82,8 @@ class DesktopHost : public GameClient::NativeHost {
   HostOverlay* overlay();
   // The store with its payment sheet (made on first use).
   SandboxStore* store();
+  // The ad network, with host.json's fill model (made on first use).
+  AdNetwork* ads();
 
  private:
   using Handler = GameClient::NativeValue (DesktopHost::*)(const GameClient::NativeArgs& args);
@@ -91,6 +96,8 @@ class DesktopHost : public GameClient::NativeHost {
   static const std::vector<Method>& Methods();
 
   void Answer(std::int32_t id, std::string content);
+  // Answers id later, through the callback of now (nothing for -1).
+  std::function<void(const std::string&)> AnswerFor(std::int32_t id);
   void LogOnce(std::string_view method, const std::string& message);
   std::string DeviceId();
 
@@ -105,8 +112,13 @@ class DesktopHost : public GameClient::NativeHost {
   GameClient::NativeValue Quit(const GameClient::NativeArgs& args);
   GameClient::NativeValue Login(const GameClient::NativeArgs& args);
   GameClient::NativeValue Order(const GameClient::NativeArgs& args);
+  GameClient::NativeValue InitAds(const GameClient::NativeArgs& args);
   GameClient::NativeValue IsVideoAdsReady(const GameClient::NativeArgs& args);
-  GameClient::NativeValue ShowVideo(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowFullWindowAd(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowBanner(const GameClient::NativeArgs& args);
+  GameClient::NativeValue HideBanner(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowPlacedAd(const GameClient::NativeArgs& args);
+  GameClient::NativeValue HidePlacedAd(const GameClient::NativeArgs& args);
   GameClient::NativeValue Logged(const GameClient::NativeArgs& args);
 
   engine::Engine& engine_;
