@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
 #include "game/monetization/ads/AdsModule.h"
+#include "game/monetization/iap/IAPModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
@@ -19,6 +20,7 @@ void BootProgram(engine::Engine& engine) {
   ZynPlugin::InstallGameCenter();
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
+  GameClient::IAPModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);
