@@ -187,6 +187,10 @@ void IAPModule::Ready() {
       engine::Log::Info(std::string(kTag) + "Paid goods could not be asked for at the start; they wait on the service");
       return;
     }
+    if (goods->Count() == 0) {
+      engine::Log::Info(std::string(kTag) + "No paid goods wait for delivery");
+      return;
+    }
     UpdateResults(goods);
   });
 }
@@ -243,9 +247,9 @@ void IAPModule::UpdateResults(const JArrayPtr& goods) {
     InitScript::waitedPurchaseGems = total.gems;
     InitScript::PurchaseSucceded();
   }
-  engine::Log::Info(std::string(kTag) + "Delivered " + std::to_string(total.gems) + " gems" +
-                    (total.removeAds ? " and the remove-ads upgrade" : ""));
   client->Save();
+  engine::Log::Info(std::string(kTag) + "Delivered and saved " + std::to_string(total.gems) + " gems" +
+                    (total.removeAds ? " and the remove-ads upgrade" : ""));
 }
 
 }  // namespace GameClient
