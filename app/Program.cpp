@@ -8,12 +8,14 @@
 #include "game/board/GameScene.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
 
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
+  GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
