@@ -19,9 +19,12 @@ constexpr std::string_view kStyle =
 
 std::string_view HtmlLang(Lang lang) {
   switch (lang) {
-    case Lang::Zh: return "zh-Hans";
-    case Lang::Zht: return "zh-Hant";
-    case Lang::En: break;
+    case Lang::Zh:
+      return "zh-Hans";
+    case Lang::Zht:
+      return "zh-Hant";
+    case Lang::En:
+      break;
   }
   return "en";
 }
@@ -78,7 +81,8 @@ std::string UserPageHtml(Lang lang, const store::Account& account) {
   std::string html = Head(lang, AccountText::UserPageTitle);
   html += "<table>";
   Row(html, AccountText::Username, lang, account.username);
-  Row(html, AccountText::AccountKind, lang, AccountMessage(account.visitor ? AccountText::Guest : AccountText::Registered, lang));
+  Row(html, AccountText::AccountKind, lang,
+      AccountMessage(account.visitor ? AccountText::Guest : AccountText::Registered, lang));
   Row(html, AccountText::CreatedAt, lang, Stamp(account.createdAt));
   if (account.lastLoginAt) Row(html, AccountText::LastLogin, lang, Stamp(*account.lastLoginAt));
   html += "</table>";

@@ -90,9 +90,9 @@ void JsonRoute(httplib::Server& http, const char* path, Handler handler, Account
       // A body cut off or too large may leave bytes on the connection: never read them as a request.
       response.status = body.tooLarge ? 413 : 400;
       response.set_header("Connection", "close");
-      response.set_content(Refused(AccountCode::BadRequest, body.tooLarge ? AccountText::TooLarge : AccountText::NotForm,
-                                   headerLang),
-                           kJson);
+      response.set_content(
+          Refused(AccountCode::BadRequest, body.tooLarge ? AccountText::TooLarge : AccountText::NotForm, headerLang),
+          kJson);
       log.Info(std::string("POST ") + path + " " + std::to_string(response.status));
       return;
     }
@@ -103,8 +103,8 @@ void JsonRoute(httplib::Server& http, const char* path, Handler handler, Account
       log.Info(std::string("POST ") + path + " refused: not a form");
       return;
     }
-    const AccountAnswer answer =
-        (accounts.*handler)(*form, request.remote_addr, AccountLanguage(*form, request.get_header_value("Accept-Language")));
+    const AccountAnswer answer = (accounts.*handler)(
+        *form, request.remote_addr, AccountLanguage(*form, request.get_header_value("Accept-Language")));
     response.status = answer.status;
     response.set_content(answer.body, kJson);
     log.Info(std::string("POST ") + path + " " + std::to_string(Milliseconds(started)) + "ms " + answer.note);
@@ -128,27 +128,29 @@ void AddAccountRoutes(httplib::Server& http, AccountService& accounts, Log& log)
   JsonRoute(http, "/ucenter/user/login_with_username", &AccountService::Login, accounts, log);
   JsonRoute(http, "/ucenter/user/register_with_username", &AccountService::Register, accounts, log);
 
-  http.Get("/ucenter/user/reset_password.html", [&accounts](const httplib::Request& request, httplib::Response& response) {
-    Page(response, accounts.PasswordPage(QueryLanguage(request)));
-  });
-  http.Post("/ucenter/user/reset_password.html", [&accounts](const httplib::Request& request,
-                                                            httplib::Response& response,
-                                                            const httplib::ContentReader& reader) {
-    const Lang headerLang = PageLanguage({}, request.get_header_value("Accept-Language"));
-    const Body body = ReadBody(request, reader);
-    std::optional<FormFields> form;
-    if (body.ok && IsFormContentType(request.get_header_value("Content-Type"))) form = ParseForm(body.data);
-    if (!form) {
-      const bool large = body.tooLarge;
-      if (!body.ok) response.set_header("Connection", "close");
-      Page(response, {large ? 413 : 400,
-                      AccountProblemPage(headerLang, AccountMessage(large ? AccountText::TooLarge : AccountText::NotForm,
-                                                                    headerLang))});
-      return;
-    }
-    Page(response, accounts.ChangePassword(*form, request.remote_addr,
-                                           AccountLanguage(*form, request.get_header_value("Accept-Language"))));
-  });
+  http.Get("/ucenter/user/reset_password.html",
+           [&accounts](const httplib::Request& request, httplib::Response& response) {
+             Page(response, accounts.PasswordPage(QueryLanguage(request)));
+           });
+  http.Post(
+      "/ucenter/user/reset_password.html",
+      [&accounts](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+        const Lang headerLang = PageLanguage({}, request.get_header_value("Accept-Language"));
+        const Body body = ReadBody(request, reader);
+        std::optional<FormFields> form;
+        if (body.ok && IsFormContentType(request.get_header_value("Content-Type"))) form = ParseForm(body.data);
+        if (!form) {
+          const bool large = body.tooLarge;
+          if (!body.ok) response.set_header("Connection", "close");
+          Page(response,
+               {large ? 413 : 400,
+                AccountProblemPage(headerLang,
+                                   AccountMessage(large ? AccountText::TooLarge : AccountText::NotForm, headerLang))});
+          return;
+        }
+        Page(response, accounts.ChangePassword(*form, request.remote_addr,
+                                               AccountLanguage(*form, request.get_header_value("Accept-Language"))));
+      });
   http.Get("/ucenter/user/license.html", [&accounts](const httplib::Request& request, httplib::Response& response) {
     Page(response, accounts.LicensePage(QueryLanguage(request)));
   });

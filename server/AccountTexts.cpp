@@ -93,27 +93,28 @@ Entry Lookup(AccountText id) {
     case AccountText::LicenseTitle:
       return {"用户协议", "使用者協議", "User agreement"};
     case AccountText::LicenseText:
-      return {"欢迎使用 Fizz Blast 账号。创建或使用账号即表示您同意本协议。\n"
-              "账号用于保存您的游戏身份。请妥善保管用户名和密码，不要告诉他人；因泄露密码造成的损失由您自行承担。\n"
-              "我们只保存提供服务所需的信息：用户名、密码的单向加密摘要（不保存密码本身）、设备标识和登录时间。"
-              "这些信息不会出售给任何人。\n"
-              "请勿用账号从事违法活动、冒充他人或干扰服务。违反本协议的账号可能被停用。\n"
-              "服务可能因维护而暂停。我们可能更新本协议，更新后继续使用即表示接受新的协议。",
-              "歡迎使用 Fizz Blast 帳號。建立或使用帳號即表示您同意本協議。\n"
-              "帳號用於保存您的遊戲身分。請妥善保管使用者名稱和密碼，不要告訴他人；因洩露密碼造成的損失由您自行承擔。\n"
-              "我們只保存提供服務所需的資訊：使用者名稱、密碼的單向加密摘要（不保存密碼本身）、裝置識別碼和登入時間。"
-              "這些資訊不會出售給任何人。\n"
-              "請勿用帳號從事違法活動、冒充他人或干擾服務。違反本協議的帳號可能被停用。\n"
-              "服務可能因維護而暫停。我們可能更新本協議，更新後繼續使用即表示接受新的協議。",
-              "Welcome to your Fizz Blast account. By creating or using an account you accept this agreement.\n"
-              "The account keeps your identity in the game. Keep your user name and password to yourself; what "
-              "follows from a password you shared is your responsibility.\n"
-              "We keep only what the service needs: your user name, a one-way hash of your password (never the "
-              "password itself), your device's identifier and your login times. We sell none of it to anyone.\n"
-              "Do not use an account to break the law, to pass yourself off as someone else or to disturb the "
-              "service. Accounts that break this agreement may be closed.\n"
-              "The service may pause for maintenance. We may update this agreement; using the account after an "
-              "update means you accept the new one."};
+      return {
+          "欢迎使用 Fizz Blast 账号。创建或使用账号即表示您同意本协议。\n"
+          "账号用于保存您的游戏身份。请妥善保管用户名和密码，不要告诉他人；因泄露密码造成的损失由您自行承担。\n"
+          "我们只保存提供服务所需的信息：用户名、密码的单向加密摘要（不保存密码本身）、设备标识和登录时间。"
+          "这些信息不会出售给任何人。\n"
+          "请勿用账号从事违法活动、冒充他人或干扰服务。违反本协议的账号可能被停用。\n"
+          "服务可能因维护而暂停。我们可能更新本协议，更新后继续使用即表示接受新的协议。",
+          "歡迎使用 Fizz Blast 帳號。建立或使用帳號即表示您同意本協議。\n"
+          "帳號用於保存您的遊戲身分。請妥善保管使用者名稱和密碼，不要告訴他人；因洩露密碼造成的損失由您自行承擔。\n"
+          "我們只保存提供服務所需的資訊：使用者名稱、密碼的單向加密摘要（不保存密碼本身）、裝置識別碼和登入時間。"
+          "這些資訊不會出售給任何人。\n"
+          "請勿用帳號從事違法活動、冒充他人或干擾服務。違反本協議的帳號可能被停用。\n"
+          "服務可能因維護而暫停。我們可能更新本協議，更新後繼續使用即表示接受新的協議。",
+          "Welcome to your Fizz Blast account. By creating or using an account you accept this agreement.\n"
+          "The account keeps your identity in the game. Keep your user name and password to yourself; what "
+          "follows from a password you shared is your responsibility.\n"
+          "We keep only what the service needs: your user name, a one-way hash of your password (never the "
+          "password itself), your device's identifier and your login times. We sell none of it to anyone.\n"
+          "Do not use an account to break the law, to pass yourself off as someone else or to disturb the "
+          "service. Accounts that break this agreement may be closed.\n"
+          "The service may pause for maintenance. We may update this agreement; using the account after an "
+          "update means you accept the new one."};
   }
   return {};
 }

@@ -10,18 +10,18 @@
 namespace server {
 
 enum class AccountText {
-  NotForm,           // the body is not a URL-encoded form
-  TooLarge,          // the body is too large
-  FieldMissing,      // {0} = field
-  FieldRepeated,     // {0} = field
-  FieldTooLong,      // {0} = field
-  FieldEmpty,        // {0} = field
-  BadUsername,       // a user name that cannot be registered
-  BadPassword,       // a password of the wrong length
-  PasswordsDiffer,   // the new password and its repetition
+  NotForm,          // the body is not a URL-encoded form
+  TooLarge,         // the body is too large
+  FieldMissing,     // {0} = field
+  FieldRepeated,    // {0} = field
+  FieldTooLong,     // {0} = field
+  FieldEmpty,       // {0} = field
+  BadUsername,      // a user name that cannot be registered
+  BadPassword,      // a password of the wrong length
+  PasswordsDiffer,  // the new password and its repetition
   WrongCredentials,
-  NameTaken,         // {0} = user name
-  TooManyAttempts,   // {0} = seconds
+  NameTaken,        // {0} = user name
+  TooManyAttempts,  // {0} = seconds
   ServerError,
   // Pages.
   UserPageTitle,
@@ -44,7 +44,7 @@ enum class AccountText {
   ForgotNote,
   PasswordChanged,
   LicenseTitle,
-  LicenseText,       // paragraphs separated by "\n"
+  LicenseText,  // paragraphs separated by "\n"
 };
 
 // The text in that language with {0} replaced by `arg`.

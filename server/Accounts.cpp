@@ -240,12 +240,13 @@ AccountAnswer AccountService::LoginOrRegister(const FormFields& form, std::strin
     }
 
     const store::RateKey userKey{"login-user", Lower(username)};
-    const store::AttemptGate gate = repository_.BeginAttempt(
-        {{userKey, options_.failedLoginsPerUser}, {{"login-addr", std::string(address)}, options_.failedLoginsPerAddress}}, clock_());
+    const store::AttemptGate gate =
+        repository_.BeginAttempt({{userKey, options_.failedLoginsPerUser},
+                                  {{"login-addr", std::string(address)}, options_.failedLoginsPerAddress}},
+                                 clock_());
     if (!gate.allowed) {
       return Refusal(AccountCode::TooManyAttempts, AccountText::TooManyAttempts, lang,
-                     "login refused: too many failed attempts for " + shownName + " or from " +
-                         Printable(address, 64),
+                     "login refused: too many failed attempts for " + shownName + " or from " + Printable(address, 64),
                      std::to_string(gate.retryAfter));
     }
     const std::optional<store::Account> account = repository_.FindAccount(username);
@@ -309,16 +310,19 @@ PageAnswer AccountService::ChangePassword(const FormFields& form, std::string_vi
     const Json::JObjectPtr body = Json::JObject::OptParse(fields.refusal->body, Json::JObject::New());
     return {400, PasswordPageHtml(lang, (*body)["msg"]->OptString(), false)};
   }
-  if (fresh.size() < kMinPasswordBytes) return {400, PasswordPageHtml(lang, AccountMessage(AccountText::BadPassword, lang), false)};
+  if (fresh.size() < kMinPasswordBytes)
+    return {400, PasswordPageHtml(lang, AccountMessage(AccountText::BadPassword, lang), false)};
   if (fresh != again) return {400, PasswordPageHtml(lang, AccountMessage(AccountText::PasswordsDiffer, lang), false)};
   try {
     const store::RateKey userKey{"login-user", Lower(username)};
-    const store::AttemptGate gate = repository_.BeginAttempt(
-        {{userKey, options_.failedLoginsPerUser}, {{"login-addr", std::string(address)}, options_.failedLoginsPerAddress}}, clock_());
+    const store::AttemptGate gate =
+        repository_.BeginAttempt({{userKey, options_.failedLoginsPerUser},
+                                  {{"login-addr", std::string(address)}, options_.failedLoginsPerAddress}},
+                                 clock_());
     if (!gate.allowed) {
-      return {429, PasswordPageHtml(lang, AccountMessage(AccountText::TooManyAttempts, lang,
-                                                         std::to_string(gate.retryAfter)),
-                                    false)};
+      return {429,
+              PasswordPageHtml(
+                  lang, AccountMessage(AccountText::TooManyAttempts, lang, std::to_string(gate.retryAfter)), false)};
     }
     const std::optional<store::Account> account = repository_.FindAccount(username);
     bool matches = false;

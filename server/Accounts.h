@@ -44,7 +44,7 @@ enum class AccountCode {
   WrongCredentials = 3,  // no such user name, or another password
   NameTaken = 4,
   TooManyAttempts = 5,
-  ServerError = 6,       // storage failed; nothing was changed
+  ServerError = 6,  // storage failed; nothing was changed
 };
 
 struct AccountOptions {

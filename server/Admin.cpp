@@ -500,7 +500,7 @@ int RunAdmin(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const Arguments args = Parse(argv);
     const std::string& db = args.Required("--db");
     const std::string& group = args.Word(0, "command");
-    static const std::set<std::string> kGroups = {"product", "code",     "config",  "orders",
+    static const std::set<std::string> kGroups = {"product",  "code",     "config",  "orders",
                                                   "sessions", "feedback", "accounts"};
     if (!kGroups.count(group)) throw UsageError("unknown command: " + Printable(group, 40));
     store::SqliteRepository repository(db);

@@ -33,8 +33,7 @@ class Slot {
 
 }  // namespace
 
-PasswordHasher::PasswordHasher(PasswordCost cost, int concurrent)
-    : cost_(cost), slots_(std::clamp(concurrent, 1, 64)) {
+PasswordHasher::PasswordHasher(PasswordCost cost, int concurrent) : cost_(cost), slots_(std::clamp(concurrent, 1, 64)) {
   StartSodium();
   if (cost_.passes < crypto_pwhash_OPSLIMIT_MIN || cost_.passes > crypto_pwhash_OPSLIMIT_MAX ||
       cost_.memoryBytes < crypto_pwhash_MEMLIMIT_MIN || cost_.memoryBytes > crypto_pwhash_MEMLIMIT_MAX) {
@@ -77,8 +76,7 @@ std::string RandomToken() {
 std::string TokenHash(std::string_view token) {
   StartSodium();
   unsigned char hash[32];
-  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
-                     0);
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
   return Hex(hash, sizeof hash);
 }
 

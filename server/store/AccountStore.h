@@ -111,7 +111,7 @@ class AccountStore {
 
   virtual std::vector<AccountRow> ListAccounts(const AccountFilter& filter, std::int64_t now) = 0;
 
-  // The service's switches ("maintenance", "maintenance-msg"); nullopt when unset.
+  // The service's switches ("closed", "closed-msg": the operator closed it); nullopt when unset.
   virtual std::optional<std::string> AccountSetting(const std::string& key) = 0;
   // Sets (or, with nullopt, removes) a switch; returns the previous value.
   virtual std::optional<std::string> SetAccountSetting(const std::string& key, const std::optional<std::string>& value,

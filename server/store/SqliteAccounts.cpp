@@ -76,8 +76,7 @@ bool SqliteRepository::SetPasswordHash(std::int64_t accountId, const std::string
   });
 }
 
-AttemptGate SqliteRepository::BeginAttempt(const std::vector<std::pair<RateKey, RateLimit>>& keys,
-                                           std::int64_t now) {
+AttemptGate SqliteRepository::BeginAttempt(const std::vector<std::pair<RateKey, RateLimit>>& keys, std::int64_t now) {
   return Write(Durability::Process, [&](Database& db) {
     AttemptGate gate;
     gate.allowed = true;
@@ -87,8 +86,8 @@ AttemptGate SqliteRepository::BeginAttempt(const std::vector<std::pair<RateKey, 
           .Bind(1, key.scope)
           .Bind(2, now - limit.windowSeconds)
           .Run();
-      Statement count = db.Prepare(
-          "SELECT COUNT(*), MIN(at) FROM auth_attempts WHERE scope = ?1 AND subject = ?2 AND at > ?3");
+      Statement count =
+          db.Prepare("SELECT COUNT(*), MIN(at) FROM auth_attempts WHERE scope = ?1 AND subject = ?2 AND at > ?3");
       count.Bind(1, key.scope).Bind(2, key.subject).Bind(3, now - limit.windowSeconds);
       count.Step();
       if (count.Int(0) >= limit.limit) {

@@ -91,7 +91,10 @@ class AccountTest : public ServerTest {
   Reply Account(const char* route, const std::string& username, const std::string& password,
                 const std::string& lang = "") {
     secrets_.insert(password);
-    Fields fields{{"username", username}, {"pwd", password}, {"appid", kAccountApp}, {"device", "device-1"},
+    Fields fields{{"username", username},
+                  {"pwd", password},
+                  {"appid", kAccountApp},
+                  {"device", "device-1"},
                   {"version", "1000000"}};
     if (!lang.empty()) fields.emplace_back("lang", lang);
     return Post(std::string("/ucenter/user/") + route, Encode(fields));
@@ -189,10 +192,10 @@ TEST_F(AccountTest, AWrongPasswordAndAnUnknownNameGetTheSameAnswer) {
   EXPECT_EQ(wrong.Code(), static_cast<int>(AccountCode::WrongCredentials));
   EXPECT_EQ(wrong.body, unknown.body);
   EXPECT_EQ(wrong.Msg(), "Wrong user name or password.");
-  const Reply zh = Post("/ucenter/user/login_with_username",
-                        Encode({{"username", "bob_123"}, {"pwd", "nope123"}, {"appid", kAccountApp},
-                                {"device", "d"}, {"version", "1"}}),
-                        {{"Accept-Language", "zh-TW,zh;q=0.8"}});
+  const Reply zh = Post(
+      "/ucenter/user/login_with_username",
+      Encode({{"username", "bob_123"}, {"pwd", "nope123"}, {"appid", kAccountApp}, {"device", "d"}, {"version", "1"}}),
+      {{"Accept-Language", "zh-TW,zh;q=0.8"}});
   EXPECT_EQ(zh.Msg(), "使用者名稱或密碼錯誤。");
 }
 
@@ -204,7 +207,8 @@ TEST_F(AccountTest, FailedLoginsOfOneUserAreLimitedForAMinuteAcrossServersOnOneD
   HttpOptions options;
   options.accounts = CheapSetup().accounts;
   options.threads = 2;
-  HttpServer other(options, otherRepository, [this] { return now_.load(); }, otherLog);
+  HttpServer other(
+      options, otherRepository, [this] { return now_.load(); }, otherLog);
   const int otherPort = other.Bind();
   std::thread serving([&] { other.Serve(); });
 
@@ -214,8 +218,11 @@ TEST_F(AccountTest, FailedLoginsOfOneUserAreLimitedForAMinuteAcrossServersOnOneD
     } else {
       httplib::Client client("127.0.0.1", otherPort);
       const auto result = client.Post("/ucenter/user/login_with_username",
-                                      Encode({{"username", "Carol_1"}, {"pwd", "wrong" + std::to_string(i)},
-                                              {"appid", kAccountApp}, {"device", "d"}, {"version", "1"}}),
+                                      Encode({{"username", "Carol_1"},
+                                              {"pwd", "wrong" + std::to_string(i)},
+                                              {"appid", kAccountApp},
+                                              {"device", "d"},
+                                              {"version", "1"}}),
                                       "application/x-www-form-urlencoded");
       ASSERT_TRUE(result);
       EXPECT_EQ((*Json::JObject::Parse(result->body))["code"]->OptInt(-1), 3) << i;
@@ -318,8 +325,8 @@ TEST_F(AccountTest, FieldsOfTenThousandCharactersAreRefusedAndChangeNothing) {
     Fields fields;
     const char* field;
   };
-  const Fields login{{"username", "frank_1"}, {"pwd", "rightpass"}, {"appid", kAccountApp}, {"device", "d"},
-                     {"version", "1"}};
+  const Fields login{
+      {"username", "frank_1"}, {"pwd", "rightpass"}, {"appid", kAccountApp}, {"device", "d"}, {"version", "1"}};
   const Fields guest{{"appid", kAccountApp}, {"device", "d"}, {"version", "1"}};
   std::vector<Case> cases;
   for (const char* route : {"login_with_username", "register_with_username"}) {
@@ -457,8 +464,8 @@ TEST_F(AccountTest, TheDatabaseFileHoldsHashesNeverPasswordsOrTokens) {
   std::string bytes;
   for (const char* suffix : {"", "-wal", "-journal"}) bytes += ReadFile(DbPath().string() + suffix);
   ASSERT_GT(bytes.size(), 4096u);
-  for (const std::string& secret : {password, guest.Of("password"), registered.Of("token"), guest.Of("token"),
-                                    login.Of("token")}) {
+  for (const std::string& secret :
+       {password, guest.Of("password"), registered.Of("token"), guest.Of("token"), login.Of("token")}) {
     EXPECT_EQ(bytes.find(secret), std::string::npos) << "the database holds " << secret;
   }
   EXPECT_NE(bytes.find("$argon2id$v=19$m=64,t=1,p=1$"), std::string::npos);
@@ -506,10 +513,10 @@ TEST_F(AccountTest, ThePasswordPageChangesAPasswordAndEndsTheSessions) {
   const auto change = [&](const std::string& current, const std::string& fresh, const std::string& again) {
     secrets_.insert(current);
     secrets_.insert(fresh);
-    return client.Post("/ucenter/user/reset_password.html",
-                       Encode({{"lang", "en"}, {"username", "nina_12"}, {"pwd", current}, {"new_pwd", fresh},
-                               {"new_pwd2", again}}),
-                       "application/x-www-form-urlencoded");
+    return client.Post(
+        "/ucenter/user/reset_password.html",
+        Encode({{"lang", "en"}, {"username", "nina_12"}, {"pwd", current}, {"new_pwd", fresh}, {"new_pwd2", again}}),
+        "application/x-www-form-urlencoded");
   };
   EXPECT_EQ(change("wrongpass", "newpass1", "newpass1")->status, 403);
   EXPECT_NE(change("oldpass1", "newpass1", "newpass2")->body.find("The two new passwords do not match."),

@@ -107,13 +107,14 @@ TEST(FailureTest, AccountStorageFailureIsAnsweredWithCodeSix) {
   Log log([&](const std::string& line) { logged += line; }, false);
   AccountOptions options;
   options.passwordCost = {1, 64 * 1024};
-  AccountService accounts(repository, [] { return std::int64_t{1}; }, log, options);
-  const FormFields login{{"username", "someone"}, {"pwd", "secret99"}, {"appid", "A"}, {"device", "D"},
-                         {"version", "1"}};
+  AccountService accounts(
+      repository, [] { return std::int64_t{1}; }, log, options);
+  const FormFields login{
+      {"username", "someone"}, {"pwd", "secret99"}, {"appid", "A"}, {"device", "D"}, {"version", "1"}};
   namespace Json = ZynPlugin::Data::Json;
-  const AccountAnswer answers[] = {accounts.Login(login, "127.0.0.1", Lang::En),
-                                   accounts.Register(login, "127.0.0.1", Lang::Zh),
-                                   accounts.Visitor({{"appid", "A"}, {"device", "D"}, {"version", "1"}}, "::1", Lang::Zht)};
+  const AccountAnswer answers[] = {
+      accounts.Login(login, "127.0.0.1", Lang::En), accounts.Register(login, "127.0.0.1", Lang::Zh),
+      accounts.Visitor({{"appid", "A"}, {"device", "D"}, {"version", "1"}}, "::1", Lang::Zht)};
   const char* texts[] = {"The server cannot handle the request right now. Please try again later.",
                          "服务器暂时无法处理请求，请稍后再试。", "伺服器暫時無法處理請求，請稍後再試。"};
   for (int i = 0; i < 3; ++i) {

@@ -151,9 +151,8 @@ void KitePassLogin::Send(Kind kind, const std::string& username, const std::stri
     if (kind == Kind::Visitor) {
       engine::Log::Info("[KitePass] QuickLogin: AppID=" + AppID + " Device=" + device + " Version=" + KITEPASS_VERSION);
     } else {
-      engine::Log::Info(std::string(kind == Kind::Login ? "[KitePass] Login: " : "[KitePass] Register: ") +
-                        "AppID=" + AppID + " Device=" + device + " Version=" + KITEPASS_VERSION +
-                        " Username=" + username);
+      engine::Log::Info(std::string(kind == Kind::Login ? "[KitePass] Login: " : "[KitePass] Register: ") + "AppID=" +
+                        AppID + " Device=" + device + " Version=" + KITEPASS_VERSION + " Username=" + username);
     }
   }
   engine::FormFields form;
@@ -176,7 +175,7 @@ void KitePassLogin::Send(Kind kind, const std::string& username, const std::stri
   auto& http = ZynPlugin::HttpManager::Instance(*engine);
   const bool waits = kind != Kind::Login;
   auto done = [kind, username, password, waits, cb = std::move(cb)](const std::optional<std::string>& error,
-                                                                     const engine::HttpTransfer& transfer) {
+                                                                    const engine::HttpTransfer& transfer) {
     JObjectPtr result = OnAnswer(kind, error, error ? std::string() : transfer.text(), username, password);
     if (waits) UI::WaitTip::Hide();
     if (cb) cb(result);

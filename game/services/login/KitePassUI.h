@@ -29,8 +29,9 @@
 
 namespace UI {
 
-class KitePassUI : public ZynUI::SingleUiBehaviour<KitePassUI>,
-                   public ZynUI::UIShowArgs<KitePassUI, std::string, std::function<void(const ZynPlugin::Data::Json::JObjectPtr&)>> {
+class KitePassUI
+    : public ZynUI::SingleUiBehaviour<KitePassUI>,
+      public ZynUI::UIShowArgs<KitePassUI, std::string, std::function<void(const ZynPlugin::Data::Json::JObjectPtr&)>> {
  public:
   using Callback = std::function<void(const ZynPlugin::Data::Json::JObjectPtr& login)>;
 

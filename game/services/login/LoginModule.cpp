@@ -47,7 +47,8 @@ void LoginModule::Init(const JObjectPtr& /*json*/, InitCallback cb) {
 }
 
 void LoginModule::Destroy() {
-  if (logoutSubscription_ != 0 && client_.Native) client_.Native->RemoveEvent(Defines::LogoutEvent, logoutSubscription_);
+  if (logoutSubscription_ != 0 && client_.Native)
+    client_.Native->RemoveEvent(Defines::LogoutEvent, logoutSubscription_);
   logoutSubscription_ = 0;
   self_.reset();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The busy indicator of the account login: one overlay above every screen, hidden when made.
 //
-// Show activates it at once (a Show while it is shown changes nothing), fully clear but already catching taps (so a second tap on a button that
-// sent a request goes nowhere); after one second of real time it fades to fully opaque over 0.1 s, so
-// short waits show nothing. Hide deactivates it at once and stops a pending fade; whenever it becomes
+// Show activates it at once (a Show while it is shown changes nothing), fully clear but already catching taps (so a
+// second tap on a button that sent a request goes nowhere); after one second of real time it fades to fully opaque over
+// 0.1 s, so short waits show nothing. Hide deactivates it at once and stops a pending fade; whenever it becomes
 // inactive its opacity goes back to fully clear. Spawned on first use from "UI/Tip/WaitTip" on the toast
 // module (ModTip), so toasts shown later still come above it.
 

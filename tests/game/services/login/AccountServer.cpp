@@ -1,11 +1,8 @@
 #include "tests/game/services/login/AccountServer.h"
 
-#include <httplib.h>
-
-#include "tests/engine/net/LocalServers.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "tests/engine/net/LocalServers.h"
 
 namespace logintest {
 
@@ -72,8 +71,9 @@ std::string ReadFrom(int fd, double seconds, bool lineOnly) {
 }  // namespace
 
 AccountServer::AccountServer(fs::path db) : db_(std::move(db)), logFile_(db_.string() + ".log") {
-  const std::vector<std::string> args{FIZZ_SERVER_PROGRAM, "--db", db_.string(), "--port", "0",
-                                      "--password-memory-kib", "64", "--password-passes", "1", "--threads", "16"};
+  const std::vector<std::string> args{
+      FIZZ_SERVER_PROGRAM, "--db", db_.string(), "--port", "0", "--password-memory-kib", "64",
+      "--password-passes", "1",    "--threads",  "16"};
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   pid_ = Spawn(args, out[1], logFile_);

@@ -14,8 +14,7 @@ using Json::JObjectPtr;
 class DesktopLoginTest : public LoginTest {
  protected:
   struct DesktopGame {
-    explicit DesktopGame(const DataDir& data, DesktopLoginTest& test)
-        : run({.data = &data}), test(test) {
+    explicit DesktopGame(const DataDir& data, DesktopLoginTest& test) : run({.data = &data}), test(test) {
       host::DesktopHostDef def;
       def.machineIdFiles = {test.machine_.path() / "machine-id"};
       def.spawner = [&test](const std::vector<std::string>& argv) {
@@ -62,7 +61,8 @@ class DesktopLoginTest : public LoginTest {
 
 TEST_F(DesktopLoginTest, WithUseLumoInHostJsonTheGameLogsInThroughTheAccountService) {
   DataDir data;
-  host::testing::Write(data.path() / "host.json", std::string(R"({"UseLumo": true, "LumoAppID": ")") + kLumoApp + "\"}");
+  host::testing::Write(data.path() / "host.json",
+                       std::string(R"({"UseLumo": true, "LumoAppID": ")") + kLumoApp + "\"}");
   std::string openId;
   {
     DesktopGame game(data, *this);

@@ -149,13 +149,11 @@ TEST_F(KitePassUITest, ThePasswordPatternTakesTheRangeFromEqualsToUnderscore) {
   const char* kBad = "Passwords are 6 to 16 letters, digits or symbols.";
   const char* kGood = "The two passwords do not match.";
   const std::pair<std::string, const char*> cases[] = {
-      {"Aa0+=>?@", kGood},      // + and the range's first characters
-      {"[\\]^_.,<", kGood},     // the range's last characters, and . , <
-      {"pass-word", kBad},      // "-" is no character of the class: it makes the range
-      {"pass`word", kBad},      // just past "_"
-      {"pass{word", kBad},
-      {"pass word", kBad},
-      {"pass;word", kBad},      // just before "="
+      {"Aa0+=>?@", kGood},   // + and the range's first characters
+      {"[\\]^_.,<", kGood},  // the range's last characters, and . , <
+      {"pass-word", kBad},   // "-" is no character of the class: it makes the range
+      {"pass`word", kBad},   // just past "_"
+      {"pass{word", kBad},    {"pass word", kBad}, {"pass;word", kBad},  // just before "="
       {"密码密码密码", kBad},
   };
   for (const auto& [password, tip] : cases) {
@@ -281,9 +279,9 @@ TEST_F(KitePassUITest, TheGuestButtonLogsInAGuestAndCloses) {
   EXPECT_EQ((*answers_[0])["type"]->OptString(), "lumo");
   EXPECT_FALSE(ScreenOpen());
   EXPECT_FALSE(UI::WaitTip::IsShown());
-  EXPECT_NE(Accounts().find("account " + KitePassLogin::OpenID + " user=\"" + KitePassLogin::Username() +
-                            "\" kind=guest"),
-            std::string::npos);
+  EXPECT_NE(
+      Accounts().find("account " + KitePassLogin::OpenID + " user=\"" + KitePassLogin::Username() + "\" kind=guest"),
+      std::string::npos);
 }
 
 TEST_F(KitePassUITest, FindPasswordShowsTheResetPageAsACodeOnATelevisionAndOpensItElsewhere) {

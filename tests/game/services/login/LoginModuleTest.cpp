@@ -81,8 +81,8 @@ TEST_F(LoginModuleTest, AGuestLoginMakesAnAccountThatTheNextStartLogsInWith) {
     EXPECT_NE(accounts.find("account " + openId + " user=\"" + username + "\" kind=guest app=LUMO-APP-1"),
               std::string::npos)
         << accounts;
-    EXPECT_TRUE(game->log().Contains("[KitePass] QuickLogin: AppID=LUMO-APP-1 Device=" +
-                                     Client::Ins->Native->GetDeviceID() + " Version=1000000"));
+    EXPECT_TRUE(game->log().Contains(
+        "[KitePass] QuickLogin: AppID=LUMO-APP-1 Device=" + Client::Ins->Native->GetDeviceID() + " Version=1000000"));
   }
   ResetProcess();
   auto game = Start(data);
@@ -253,7 +253,8 @@ TEST_F(LoginModuleTest, AnAnswerWithoutASessionIsNoLogin) {
       {"<html>busy</html>", "The request failed. Please try again later."},
       {R"({"msg":"No code here"})", "No code here"},
       {R"({"code":0})", "The request failed. Please try again later."},
-      {R"({"code":0,"data":{"open_id":"o-1","username":"someone_else"}})", "The request failed. Please try again later."},
+      {R"({"code":0,"data":{"open_id":"o-1","username":"someone_else"}})",
+       "The request failed. Please try again later."},
       {R"({"code":0,"data":{"token":"t-1"}})", "The request failed. Please try again later."},
   };
   for (const auto& [body, tip] : cases) {
