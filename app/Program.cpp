@@ -10,6 +10,7 @@
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
@@ -17,6 +18,7 @@ namespace app {
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   ZynPlugin::InstallGameCenter();
+  GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
   mainscript::InstallPlayRules();

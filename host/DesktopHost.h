@@ -12,7 +12,9 @@
 //   share              text and address to the clipboard, and the notice "Copied to the clipboard"
 //   quit               the confirmation "Leave the game?": Yes saves the game and ends the program
 //                      (with "SupportQuit": false in host.json, it does so without asking)
-//   login              answered null (no account service on the desktop); logout, openUserCenter logged
+//   login              answered null: the desktop has no login of its own ("UseLumo": true in host.json
+//                      makes the game log in with its account service and never ask); logout,
+//                      openUserCenter logged
 //   order, restore     answered null (no billing yet)
 //   ads                the desktop's ad network (AdNetwork.h): banner, interstitial, rewarded video,
 //                      native and floating ads drawn over the game from house creatives; readiness
