@@ -11,6 +11,7 @@
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
@@ -18,6 +19,7 @@ namespace app {
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   ZynPlugin::InstallGameCenter();
+  GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
   GameClient::IAPModule::Install();

@@ -228,7 +228,9 @@ NativeValue DesktopHost::Quit(const NativeArgs&) {
 }
 
 NativeValue DesktopHost::Login(const NativeArgs& args) {
-  LogOnce("login", "[DesktopHost]login: no account service on the desktop; answered null");
+  LogOnce("login",
+          "[DesktopHost]login: the desktop has no login of its own (with \"UseLumo\": true in host.json the game "
+          "logs in with its account service instead); answered null");
   Answer(std::get<std::int32_t>(args[1]), "null");
   return std::monostate{};
 }

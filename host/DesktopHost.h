@@ -12,7 +12,9 @@
 //   share              text and address to the clipboard, and the notice "Copied to the clipboard"
 //   quit               the confirmation "Leave the game?": Yes saves the game and ends the program
 //                      (with "SupportQuit": false in host.json, it does so without asking)
-//   login              answered null (no account service on the desktop); logout, openUserCenter logged
+//   login              answered null: the desktop has no login of its own ("UseLumo": true in host.json
+//                      makes the game log in with its account service and never ask); logout,
+//                      openUserCenter logged
 //   order, restore     the sandbox store (SandboxStore.h): a payment sheet whose Pay marks the order
 //                      paid at the game centre's sandbox and answers an object, Cancel answers null;
 //                      restore answers an object when a paid order of the product is held for this

@@ -5,7 +5,7 @@
 //
 //   {
 //     "TypeName": "desktop",   the pay type reported with orders
-//     "UseLumo": false,        the game runs its own account login
+//     "UseLumo": false,        the game runs its own account login (the account service, KitePassLogin)
 //     "LumoAppID": "",         the account service's application id
 //     "CanAutoLogin": false,
 //     "SupportPay": false,     billing is offered
