@@ -92,8 +92,7 @@ std::string TransactionId() {
 }
 
 std::string PriceText(const JObject& info, int count) {
-  const bool yuan =
-      ZynPlugin::Localization::Localization::Language() == ZynPlugin::Localization::LanguageEnum::zh;
+  const bool yuan = ZynPlugin::Localization::Localization::Language() == ZynPlugin::Localization::LanguageEnum::zh;
   const float unit = info[yuan ? "cnPrice" : "usPrice"]->OptFloat(0);
   const std::string amount = JWriter::ShortestText(unit * static_cast<float>(count));
   return yuan ? "￥ " + amount : "$ " + amount;
@@ -232,24 +231,24 @@ void SandboxStore::Pay() {
   if (payLabel_) payLabel_->text = Localized("DesktopHost_Paying", "Paying...");
   const std::string transaction = TransactionId();
   engine::Ref<SandboxStore> self = this;
-  payment_ = http->PostForm(server.baseUrl + "/sandbox/pay", {{"orderId", orderId_}, {"transactionId", transaction}},
-                            [self, transaction](const engine::HttpResult& result) {
-                              if (!self) return;
-                              self->paying_ = false;
-                              JObjectPtr body = JObject::OptParse(result.body, nullptr);
-                              const std::string outcome = body ? (*body)["result"]->OptString() : std::string();
-                              if (!result.ok() || (outcome != "paid" && outcome != "already paid")) {
-                                self->Fail("the game centre did not take the payment (" +
-                                           (result.ok() ? "result \"" + Printable(outcome) + "\"" : result.error) +
-                                           ")");
-                                return;
-                              }
-                              JObjectPtr paid = JObject::New();
-                              paid->Add("orderId", self->orderId_);
-                              paid->Add("transactionId", transaction);
-                              engine::Log::Info(std::string(kTag) + "Order " + Printable(self->orderId_) + " paid");
-                              self->Finish(paid->ToString());
-                            });
+  payment_ =
+      http->PostForm(server.baseUrl + "/sandbox/pay", {{"orderId", orderId_}, {"transactionId", transaction}},
+                     [self, transaction](const engine::HttpResult& result) {
+                       if (!self) return;
+                       self->paying_ = false;
+                       JObjectPtr body = JObject::OptParse(result.body, nullptr);
+                       const std::string outcome = body ? (*body)["result"]->OptString() : std::string();
+                       if (!result.ok() || (outcome != "paid" && outcome != "already paid")) {
+                         self->Fail("the game centre did not take the payment (" +
+                                    (result.ok() ? "result \"" + Printable(outcome) + "\"" : result.error) + ")");
+                         return;
+                       }
+                       JObjectPtr paid = JObject::New();
+                       paid->Add("orderId", self->orderId_);
+                       paid->Add("transactionId", transaction);
+                       engine::Log::Info(std::string(kTag) + "Order " + Printable(self->orderId_) + " paid");
+                       self->Finish(paid->ToString());
+                     });
 }
 
 void SandboxStore::Fail(const std::string& reason) {
@@ -296,8 +295,8 @@ void SandboxStore::Restore(const JObjectPtr& info, Answer answer) {
         restore->answer = nullptr;
         JObjectPtr body = result.ok() ? JObject::OptParse(result.body, nullptr) : nullptr;
         if (!body || !(*body)["owned"]->OptBool(false)) {
-          engine::Log::Info(std::string(kTag) + "Product " + std::to_string(productId) + " not restored: " +
-                            (result.ok() ? "no paid order of it on this device" : result.error));
+          engine::Log::Info(std::string(kTag) + "Product " + std::to_string(productId) +
+                            " not restored: " + (result.ok() ? "no paid order of it on this device" : result.error));
           done("null");
           return;
         }
@@ -322,8 +321,8 @@ void SandboxStore::Listen(bool on) {
   if (pressListener_ != 0) return;
   // Asked before the game's screens while the sheet is up: the back key cancels.
   engine::Ref<SandboxStore> self = this;
-  pressListener_ = ui->AddBackListener([self] { return self && self->sheetShown(); }, this,
-                                       engine::UISystem::BackKeyEdge::Down);
+  pressListener_ =
+      ui->AddBackListener([self] { return self && self->sheetShown(); }, this, engine::UISystem::BackKeyEdge::Down);
   releaseListener_ = ui->AddBackListener(
       [self] {
         if (!self || !self->sheetShown()) return false;

@@ -164,7 +164,9 @@ class PurchaseJourneyTest : public ::testing::Test {
 
   // Pay on the sheet, as the player does.
   static bool Pay(engine::TestHost& host, host::SandboxStore& store) {
-    if (!StepUntil(host, [&] { return store.sheetShown(); }, 5)) return false;
+    if (!StepUntil(
+            host, [&] { return store.sheetShown(); }, 5))
+      return false;
     TapOn(host, store.payButton());
     return StepUntil(host, [&] { return !store.sheetShown(); });
   }

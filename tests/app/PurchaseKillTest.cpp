@@ -3,12 +3,11 @@
 // (SIGKILL, no chance to save) right after it keeps the gems, and a further start credits nothing twice.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,7 +45,7 @@ class Game {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<std::string> args = {FIZZBLAST_EXE, "--headless", "--after",  "86400",
+    std::vector<std::string> args = {FIZZBLAST_EXE, "--headless",  "--after",  "86400",
                                      "--data-dir",  data.string(), "--server", server};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -124,7 +123,8 @@ TEST(PurchaseKillTest, APurchasePaidWhileTheGameWasKilledIsCreditedAtTheNextStar
     }
     ASSERT_FALSE(udid.empty());
     // The 2-second save has written the new player's gems.
-    for (int i = 0; i < 500 && SavedGems(data.path()) != 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 500 && SavedGems(data.path()) != 20; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(SavedGems(data.path()), 20);
     // Killed, as a game can be in the middle of a purchase.
     game.Kill();

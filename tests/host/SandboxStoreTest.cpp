@@ -129,7 +129,8 @@ class SandboxStoreTest : public GameUI::Testing::UiTest {
     JArrayPtr orders = payload ? payload->GetArray() : nullptr;
     if (!orders) return "failed";
     std::string goods;
-    for (const JTokenPtr& order : *orders) goods += (*order)["payload"]->ToString() + "x" + (*order)["count"]->ToString();
+    for (const JTokenPtr& order : *orders)
+      goods += (*order)["payload"]->ToString() + "x" + (*order)["count"]->ToString();
     return goods;
   }
 
@@ -316,7 +317,8 @@ TEST_F(SandboxStoreTest, ScreenshotsOfThePaymentSheet) {
     std::string heard;
     Native().Order(CreateOrder(run, server, 2), Note(heard));
     run.host().Step();
-    ASSERT_TRUE(run.Shot(fs::path(GameUI::Testing::ShotsFolder()) / ("PaymentSheet_" + std::string(language.name) + ".png")));
+    ASSERT_TRUE(
+        run.Shot(fs::path(GameUI::Testing::ShotsFolder()) / ("PaymentSheet_" + std::string(language.name) + ".png")));
     run.TapOn(*store->cancelButton());
   }
 }

@@ -89,7 +89,8 @@ class RestoreTest : public ServerTest {
   }
   ApiAnswer Restore(const std::string& udid, const std::string& productId, const std::string& app = kApp) {
     auto client = Client();
-    return Parse(client.Post("/sandbox/restore", httplib::Params{{"appId", app}, {"udid", udid}, {"productId", productId}}));
+    return Parse(
+        client.Post("/sandbox/restore", httplib::Params{{"appId", app}, {"udid", udid}, {"productId", productId}}));
   }
 };
 

@@ -7,14 +7,17 @@
 
 #include "engine/core/Log.h"
 #include "game/client/Client.h"
+#include "game/client/LocalizedUtil.h"
 #include "game/monetization/ads/AdsModule.h"
 #include "game/progress/InitScript.h"
 #include "game/services/native/NativeModule.h"
+#include "game/ui/Widgets.h"
 
 namespace GameClient {
 
 using namespace ZynPlugin::Data::Json;
 using ZynPlugin::ZynGamePayOrder;
+using ZynPlugin::Localization::LocalizedUtil;
 
 namespace {
 
@@ -94,7 +97,7 @@ IAPProduct::IAPProduct(const ZynGamePayOrder& entry, const std::string& payType)
   ImgName = info["img"]->OptString();
   const int type = info["type"]->OptClampedInt(0);
   Type = type == static_cast<int>(IAPProductType::NonConsumable) ? IAPProductType::NonConsumable
-                                                                  : IAPProductType::Consumable;
+                                                                 : IAPProductType::Consumable;
   OtherInfo = JObject::New();
   OtherInfo->Add("productType", static_cast<int>(Type));
   OtherInfo->Add("desc", Desc);
@@ -126,36 +129,35 @@ void IAPProduct::Consumable(GoodsCallback callback, bool isOnline) const {
     return;
   }
   const int id = ID;
-  PayOrder->StartPay(
-      1, OtherInfo, NativePay, [id, isOnline, callback = std::move(callback)](const JObjectPtr& paid) {
-        if (!paid) {
-          engine::Log::Info(std::string(kTag) + "Product " + std::to_string(id) + " was not paid");
-          if (callback) callback(nullptr);
-          return;
-        }
-        if (isOnline) {
-          if (callback) callback(JArray::New());
-          return;
-        }
-        ZynGamePayOrder::GetPayResult([id, callback](const JArrayPtr& goods) {
-          if (!goods) {
-            engine::Log::Warning(std::string(kTag) + "Product " + std::to_string(id) +
-                                 " was paid but the paid goods could not be fetched; they come at the next start");
-            if (callback) callback(nullptr);
-            return;
-          }
-          // Credited and saved before anything else can go wrong: the service counts them delivered now.
-          IAPModule::UpdateResults(goods);
-          IAPModule* module = Module();
-          if (!module) {
-            if (callback) callback(goods);
-            return;
-          }
-          module->UpdateProducts([callback, goods] {
-            if (callback) callback(goods);
-          });
-        });
+  PayOrder->StartPay(1, OtherInfo, NativePay, [id, isOnline, callback = std::move(callback)](const JObjectPtr& paid) {
+    if (!paid) {
+      engine::Log::Info(std::string(kTag) + "Product " + std::to_string(id) + " was not paid");
+      if (callback) callback(nullptr);
+      return;
+    }
+    if (isOnline) {
+      if (callback) callback(JArray::New());
+      return;
+    }
+    ZynGamePayOrder::GetPayResult([id, callback](const JArrayPtr& goods) {
+      if (!goods) {
+        engine::Log::Warning(std::string(kTag) + "Product " + std::to_string(id) +
+                             " was paid but the paid goods could not be fetched; they come at the next start");
+        if (callback) callback(nullptr);
+        return;
+      }
+      // Credited and saved before anything else can go wrong: the service counts them delivered now.
+      IAPModule::UpdateResults(goods);
+      IAPModule* module = Module();
+      if (!module) {
+        if (callback) callback(goods);
+        return;
+      }
+      module->UpdateProducts([callback, goods] {
+        if (callback) callback(goods);
       });
+    });
+  });
 }
 
 void IAPProduct::Restore(GoodsCallback callback) const {
@@ -192,6 +194,10 @@ void IAPModule::Ready() {
       return;
     }
     UpdateResults(goods);
+    // A purchase that ended without its goods (the game closed or killed after paying) tells the
+    // player now that they came.
+    const GoodsTotal total = AddUpGoods(goods);
+    if (total.gems > 0 || total.removeAds) GameUI::CommonTip::Show(LocalizedUtil::t("Purchase_Success"));
   });
 }
 

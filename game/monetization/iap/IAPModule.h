@@ -103,7 +103,8 @@ class IAPModule final : public BaseModule {
   ~IAPModule() override;
 
   void Init(const ZynPlugin::Data::Json::JObjectPtr& /*json*/, InitCallback cb) override { cb(); }
-  // Delivers what was paid and not handed out (a purchase interrupted after its payment).
+  // Delivers what was paid and not handed out (a purchase interrupted after its payment), with the
+  // tip "Purchase_Success" when something came.
   void Ready() override;
   void Destroy() override;
 

@@ -164,9 +164,8 @@ void MenuCurrencyShop::RefreshVideo() {
   const int reward = ads ? ads->VideoRewardGems() : GameClient::AdsModule::kRewardGems;
   if (txtRewardNum) txtRewardNum->text = "x " + std::to_string(reward);
   if (txtRemainTimes) {
-    txtRemainTimes->text =
-        std::to_string(std::max(0, GameClient::AdsModule::kShopVideosPerDay - watched)) + "/" +
-        std::to_string(GameClient::AdsModule::kShopVideosPerDay);
+    txtRemainTimes->text = std::to_string(std::max(0, GameClient::AdsModule::kShopVideosPerDay - watched)) + "/" +
+                           std::to_string(GameClient::AdsModule::kShopVideosPerDay);
   }
   const bool canWatch = ads && ads->IsCanWatchAds();
   if (engine::GameObject* row = VideoRow()) row->SetActive(canWatch);

@@ -85,10 +85,10 @@ class IapTest : public GameUI::Testing::UiTest {
   }
   void AddProduct(int id, const std::string& payload, int order, int type = 0, const std::string& usd = "0.99",
                   const std::string& cny = "6") {
-    Admin({"product", "add", "--app", kAppId, "--id", std::to_string(id), "--name", "Pack " + std::to_string(id),
-           "--payload", payload, "--usd", usd, "--cny", cny, "--order", std::to_string(order), "--info",
-           R"({"name":"Pack )" + std::to_string(id) + R"(","desc":"","img":"gem","type":)" + std::to_string(type) +
-               "}"});
+    Admin(
+        {"product", "add", "--app", kAppId, "--id", std::to_string(id), "--name", "Pack " + std::to_string(id),
+         "--payload", payload, "--usd", usd, "--cny", cny, "--order", std::to_string(order), "--info",
+         R"({"name":"Pack )" + std::to_string(id) + R"(","desc":"","img":"gem","type":)" + std::to_string(type) + "}"});
   }
 
   // One run of the game on data, with the desktop host and the game centre at server.
@@ -186,8 +186,8 @@ class IapTest : public GameUI::Testing::UiTest {
   static JObjectPtr Post(Run& run, const std::string& url, engine::FormFields fields) {
     engine::HttpResult result;
     bool done = false;
-    engine::HttpTransfer transfer = run.game.engine().GetSystem<engine::Http>()->PostForm(
-        url, std::move(fields), [&](const engine::HttpResult& r) {
+    engine::HttpTransfer transfer =
+        run.game.engine().GetSystem<engine::Http>()->PostForm(url, std::move(fields), [&](const engine::HttpResult& r) {
           result = r;
           done = true;
         });
@@ -209,7 +209,8 @@ class IapTest : public GameUI::Testing::UiTest {
   }
 
   static std::string Tip() {
-    return GameUI::CommonTip::Ins && GameUI::CommonTip::Ins->gameObject().activeSelf() && GameUI::CommonTip::Ins->Content
+    return GameUI::CommonTip::Ins && GameUI::CommonTip::Ins->gameObject().activeSelf() &&
+                   GameUI::CommonTip::Ins->Content
                ? GameUI::CommonTip::Ins->Content->text
                : std::string();
   }

@@ -121,6 +121,7 @@ TEST_F(PurchasesTest, GoodsPaidBeforeTheStartAreCreditedAtOnceUpgradeAndGemsAlik
 
   ASSERT_TRUE(run.Boot(false));
   ASSERT_TRUE(run.StepUntil([&] { return run.progress().Gems == 70; }));
+  EXPECT_EQ(Tip(), "Purchase successful!");
   EXPECT_TRUE(run.ads().IsVip);
   EXPECT_EQ(SavedGems(data), 70);
   EXPECT_TRUE(SavedVip(data));
