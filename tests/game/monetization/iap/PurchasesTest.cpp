@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "game/client/Defines.h"
 #include "game/monetization/iap/AdblockDialog.h"
 #include "game/monetization/iap/MenuCurrencyShop.h"
 #include "tests/game/monetization/iap/IapTestSupport.h"
@@ -237,6 +238,14 @@ TEST_F(PurchasesTest, TheRemoveAdsDialogWithAnEmptyCatalogueSaysItFailedAndStays
   EXPECT_EQ(GameRun::Top<AdblockDialog>(), dialog);
   EXPECT_EQ(WaitingDialog::Ins, nullptr);
   EXPECT_FALSE(run.store().sheetShown());
+
+  // Its two pages open in the browser.
+  run.Tap(dialog, "Panel/Privacy");
+  run.Tap(dialog, "Panel/Terms");
+  ASSERT_EQ(run.opened.size(), 2u);
+  EXPECT_EQ(run.opened[0].back(), GameClient::Defines::PRIBACY_URL());
+  EXPECT_EQ(run.opened[1].back(), GameClient::Defines::TERMS_URL());
+  EXPECT_FALSE(run.opened[0].back().empty());
 }
 
 TEST_F(PurchasesTest, RemoveAdsIsBoughtThroughTheSheetAndTheMapStopsOfferingIt) {
