@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,9 +37,18 @@ Texture::~Texture() {
   if (native_) SDL_DestroyTexture(static_cast<SDL_Texture*>(native_));
 }
 
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
 bool IsSoftwareGlRenderer(std::string_view glRenderer) {
-  std::string r(glRenderer);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string r = Lower(glRenderer);
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
     if (r.find(name) != std::string::npos) return true;
   }
@@ -47,8 +56,7 @@ bool IsSoftwareGlRenderer(std::string_view glRenderer) {
 }
 
 std::optional<WindowBackend> ParseWindowBackend(std::string_view value) {
-  std::string v(value);
-  for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string v = Lower(value);
   if (v == "software") return WindowBackend::Software;
   if (v == "accelerated") return WindowBackend::Accelerated;
   if (v == "auto") return WindowBackend::Auto;

@@ -69,14 +69,15 @@ constexpr double kSlowPixelsPerSecond = 150;
 
 // Waits for the next frame of a window: until the display's next refresh (one frame later, or two
 // while at rest), and no longer once input arrives. A present that waited for the display has
-// already paced the frame.
+// already paced the frame (unless it came back at once: a vsync that does not wait).
 void PaceFrame(Renderer& renderer, SteadyClock::time_point start, float dt) {
-  if (renderer.presentWaited()) return;
-  double interval = renderer.displayInterval();
+  const double interval = renderer.displayInterval();
+  const double spent = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  if (renderer.presentWaited() && spent >= interval / 2) return;
   const bool slow = renderer.lastMotion() <= kSlowPixelsPerSecond * std::max(dt, 1.0f / 1000);
-  if (slow && renderer.secondsSinceInput() >= kQuietSeconds) interval *= 2;
-  const auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(interval));
-  const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
+  const double wait = slow && renderer.secondsSinceInput() >= kQuietSeconds ? 2 * interval : interval;
+  const auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(wait));
+  const double left = wait - spent;
   if (left <= 0) return;
   if (renderer.WaitForEvents(left)) return;
   std::this_thread::sleep_until(deadline);
