@@ -60,7 +60,7 @@ struct FrameStats {
   std::uint64_t drawn = 0;    // frames drawn, in full or in part
   std::uint64_t partial = 0;  // of those, drawn only where they changed
   std::uint64_t pixels = 0;   // pixels drawn over, summed
-  std::uint64_t presents = 0;
+  std::uint64_t presents = 0;  // frames (or their changed parts) shown in the window
 };
 
 class Renderer : public EngineSystem {
