@@ -8,6 +8,8 @@
 #include "game/board/GameScene.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/analytics/NotificationModule.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
@@ -15,6 +17,8 @@ namespace app {
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   GameClient::GameModule::Install();
+  GameClient::AnalytcsModule::Install();
+  GameClient::NotificationModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

@@ -6,7 +6,8 @@
 //   init               {"Config": the native configuration from host.json, "LoginData": null}
 //   getDeviceID        a UUID derived from /etc/machine-id and the game's application id (the raw
 //                      machine id never leaves the machine); "" without a machine id
-//   getChannelName     "desktop"          getPkgType  "linux"      getTallyAppID  host.json "TallyAppID"
+//   getChannelName     "desktop"          getPkgType  "linux"
+//   getTallyAppID      host.json "TallyAppID"; when empty, the game's own application id
 //   getDeviceInfo      OS, kernel, CPU, cores, RAM, the game's screen size, locale (DeviceInfo.h)
 //   openWebView        the system browser, http and https addresses only (engine::OpenUrl)
 //   share              text and address to the clipboard, and the notice "Copied to the clipboard"
@@ -16,8 +17,13 @@
 //   order, restore     answered null (no billing yet)
 //   ads                initAds logged; isVideoAdsReady false; showVideoAds / showInterAds answer their
 //                      finish id with {"Status": false}; banner, native and float ads logged
-//   localNotification, cleanNotification      logged (no notifications yet)
+//   localNotification  kept in the schedule in the data directory (DesktopNotifier.h) and shown through
+//                      the desktop's notification service when due while the game is in the background
+//   cleanNotification  empties that schedule
 //   leaderboards, vibrator, review            accepted and logged (no desktop counterpart)
+//
+// The analytics SDK of the desktop (DesktopAnalytics.h) sits beside the methods: InstallDesktopHost puts it
+// behind the game's AnalyticsBridge.
 //
 // "Logged" is once per method and run. An unknown method, or arguments of the wrong count or kind, is
 // logged once per method and answers nothing. Answers go through the game's callback at once; the
@@ -37,6 +43,7 @@
 #include "game/services/native/NativeHost.h"
 #include "host/DeviceInfo.h"
 #include "host/HostSettings.h"
+#include "host/NotificationSink.h"
 
 namespace engine {
 class Engine;
@@ -44,6 +51,7 @@ class Engine;
 
 namespace host {
 
+class DesktopNotifier;
 class HostOverlay;
 
 struct DesktopHostDef {
@@ -59,6 +67,12 @@ struct DesktopHostDef {
   // After Yes on the quit confirmation; empty: saves the game (when started) and asks the frame loop
   // to end, whose end sends the quit hooks.
   std::function<void()> onQuit = {};
+  // Where due notifications go; empty: the desktop's notification service when the game has a window,
+  // a log line in headless runs (so tests and headless runs never reach the desktop).
+  std::shared_ptr<NotificationSink> notificationSink = {};
+  // The analytics service's base URL, asked before each send; empty: no service (analytics stay queued
+  // in the data directory).
+  std::function<std::string()> analyticsServer = {};
 };
 
 class DesktopHost : public GameClient::NativeHost {
@@ -71,6 +85,9 @@ class DesktopHost : public GameClient::NativeHost {
   void SetCallback(std::shared_ptr<GameClient::NativeCallback> callback) override;
 
   const HostSettings& settings();
+  const std::filesystem::path& dataDir() const { return def_.dataDir; }
+  // This machine for the analytics service: the device id, else the game's own installation id.
+  std::string AnalyticsDevice();
   // The sheets (made on first use).
   HostOverlay* overlay();
 
@@ -87,6 +104,7 @@ class DesktopHost : public GameClient::NativeHost {
   void Answer(std::int32_t id, std::string content);
   void LogOnce(std::string_view method, const std::string& message);
   std::string DeviceId();
+  DesktopNotifier* Notifier();
 
   GameClient::NativeValue Init(const GameClient::NativeArgs& args);
   GameClient::NativeValue GetDeviceID(const GameClient::NativeArgs& args);
@@ -101,6 +119,8 @@ class DesktopHost : public GameClient::NativeHost {
   GameClient::NativeValue Order(const GameClient::NativeArgs& args);
   GameClient::NativeValue IsVideoAdsReady(const GameClient::NativeArgs& args);
   GameClient::NativeValue ShowVideo(const GameClient::NativeArgs& args);
+  GameClient::NativeValue LocalNotification(const GameClient::NativeArgs& args);
+  GameClient::NativeValue CleanNotification(const GameClient::NativeArgs& args);
   GameClient::NativeValue Logged(const GameClient::NativeArgs& args);
 
   engine::Engine& engine_;

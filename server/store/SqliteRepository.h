@@ -66,6 +66,9 @@ class SqliteRepository final : public Repository {
   std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text, std::int64_t now) override;
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) override;
 
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) override;
+  AnalyticsStats Stats(const StatsFilter& filter) override;
+
  private:
   // A reader connection borrowed from the pool for the current call.
   class ReaderLease {

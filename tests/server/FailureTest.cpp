@@ -52,6 +52,8 @@ class BrokenRepository final : public Repository {
   bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
   std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch&, std::int64_t) override { Fail(); }
+  AnalyticsStats Stats(const StatsFilter&) override { Fail(); }
 };
 
 // A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
