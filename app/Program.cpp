@@ -10,12 +10,14 @@
 #include "game/progress/GameModule.h"
 #include "game/services/analytics/AnalytcsModule.h"
 #include "game/services/analytics/NotificationModule.h"
+#include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
 
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
+  ZynPlugin::InstallGameCenter();
   GameClient::GameModule::Install();
   GameClient::AnalytcsModule::Install();
   GameClient::NotificationModule::Install();
