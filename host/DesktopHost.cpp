@@ -12,6 +12,7 @@
 #include "game/client/Defines.h"
 #include "game/client/LocalizedUtil.h"
 #include "game/services/analytics/AnalyticsSdk.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeBridge.h"
 #include "host/DesktopAnalytics.h"
 #include "host/DesktopNotifier.h"
@@ -299,6 +300,8 @@ std::shared_ptr<DesktopHost> InstallDesktopHost(engine::Engine& engine, DesktopH
     }
   }
   std::function<std::string()> server = def.analyticsServer;
+  // The reference server serves the game centre and the analytics service side by side.
+  if (!server) server = [] { return ZynPlugin::ZynGameCenter::BaseURL(); };
   auto host = std::make_shared<DesktopHost>(engine, std::move(def));
   engine.AddSystem<GameClient::NativeBridge>(host);
   InstallTerminationHandlers();

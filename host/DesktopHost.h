@@ -70,8 +70,8 @@ struct DesktopHostDef {
   // Where due notifications go; empty: the desktop's notification service when the game has a window,
   // a log line in headless runs (so tests and headless runs never reach the desktop).
   std::shared_ptr<NotificationSink> notificationSink = {};
-  // The analytics service's base URL, asked before each send; empty: no service (analytics stay queued
-  // in the data directory).
+  // The analytics service's base URL, asked before each send ("" keeps the analytics queued in the data
+  // directory); empty: the game centre's (ZynGameCenter::BaseURL, the build setting or --server).
   std::function<std::string()> analyticsServer = {};
 };
 

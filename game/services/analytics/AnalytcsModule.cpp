@@ -8,6 +8,8 @@
 #include "game/client/ClientEngine.h"
 #include "game/client/StatEvent.h"
 #include "game/services/analytics/AnalyticsSdk.h"
+#include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeModule.h"
 
 namespace GameClient {
@@ -34,13 +36,15 @@ AnalyticsSdk* AnalytcsModule::Sdk() {
 }
 
 void AnalytcsModule::Init(const JObjectPtr& /*json*/, InitCallback cb) {
-  NativeModule* native = Client::Ins ? Client::Ins->Native : nullptr;
+  Client* client = Client::Ins;
+  NativeModule* native = client ? client->Native : nullptr;
   std::string deviceId;
   if (native) {
     appId_ = native->GetTallyAppID();
     channel_ = native->GetChannelName();
     deviceId = native->GetDeviceID();
   }
+  if (client) identity_ = ZynPlugin::IdentityFrom(*client);
   OnStart();
   SetAccount(deviceId, "none");
   cb();
@@ -55,10 +59,13 @@ void AnalytcsModule::OnApplicationPause(bool paused) {
 }
 
 void AnalytcsModule::SetAccount(const std::string& id, const std::string& name) {
+  ZynPlugin::ZynGameCenter::SetAccount(id, name);
   if (AnalyticsSdk* sdk = Sdk()) sdk->SetAccount(id, name);
 }
 
 void AnalytcsModule::OnStart() {
+  // The game centre decides from its sign of life whether its session goes on or a new one opens.
+  if (identity_) ZynPlugin::ZynGameCenter::Init(identity_);
   sessionRunning_ = true;
   if (AnalyticsSdk* sdk = Sdk()) sdk->StartSession(appId_, channel_);
 }
@@ -68,7 +75,7 @@ void AnalytcsModule::OnEnd() {
   if (AnalyticsSdk* sdk = Sdk()) sdk->EndSession();
 }
 
-void AnalytcsModule::SetValid() {}
+void AnalytcsModule::SetValid() { ZynPlugin::ZynGameCenter::SetTodayValid(); }
 
 void AnalytcsModule::Event(const std::string& id, const std::string& /*label*/, const JObjectPtr& params) {
   if (AnalyticsSdk* sdk = Sdk()) sdk->Event(id, EventParameters(params));

@@ -1,12 +1,16 @@
 #pragma once
-// The analytics module (slot "Analytcs"): the game-analytics SDK's session follows the app's time in
-// the foreground, the device is the analytics account, and the game's named events (StatEvent) go to
-// the SDK with their parameters.
+// The analytics module (slot "Analytcs"): it starts the game-centre client with the game's identity, the
+// game-analytics SDK's session follows the app's time in the foreground, the device is the account of
+// both, and the game's named events (StatEvent) go to the SDK with their parameters.
 //
-//   Init       SDK session started with the host's "getTallyAppID" and "getChannelName";
-//              SetAccount(device id, "none"); done at once
-//   OnStart    (back in the foreground) a new SDK session with the same application id and channel
+//   Init       the game centre started (ZynGameCenter::Init) with the identity: the application id
+//              setting, the device id, the package type, "<VersionCode>.<patch version>" and the device
+//              information (ZynPlugin::IdentityFrom); the SDK session started with the host's
+//              "getTallyAppID" and "getChannelName"; SetAccount(device id, "none"); done at once
+//   OnStart    (back in the foreground) the game centre started again with the same identity, and a new
+//              SDK session with the same application id and channel
 //   OnEnd      (to the background) the SDK session ends
+//   SetAccount the game centre's "login" entry, and the SDK's account id and name
 //   Event      the SDK event id with a copy of the parameters (EventParameters)
 //
 // The SDK is the AnalyticsBridge's of the client's engine (AnalyticsSdk.h); without one the calls are
@@ -17,6 +21,10 @@
 
 #include "game/client/BaseModule.h"
 #include "game/client/json/Json.h"
+
+namespace ZynPlugin {
+class ZynGameConfig;
+}
 
 namespace GameClient {
 
@@ -52,6 +60,8 @@ class AnalytcsModule final : public BaseModule {
  private:
   AnalyticsSdk* Sdk();
 
+  // Taken at Init, sent with every start of the game centre.
+  std::shared_ptr<const ZynPlugin::ZynGameConfig> identity_;
   std::string appId_;
   std::string channel_;
   bool sessionRunning_ = false;

@@ -8,8 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "game/client/Defines.h"
 #include "game/client/StatEvent.h"
 #include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeModule.h"
 #include "game/services/native/testing/ScriptedNativeHost.h"
 #include "tests/game/client/ClientTestSupport.h"
@@ -27,9 +30,12 @@ class AnalyticsModuleTest : public ClientTest {
     NativeModule::ResetForNewProcess();
     NativeModule::Install();
     AnalytcsModule::Install();
+    ZynPlugin::ZynGameCenter::ResetForNewProcess();
   }
   void TearDown() override {
     StatEvent::SetSink({});
+    ZynPlugin::ZynGameCenter::ResetForNewProcess();
+    ZynPlugin::GameCenterStartLinks() = {};
     NativeModule::ResetForNewProcess();
     ClientTest::TearDown();
   }
@@ -61,6 +67,42 @@ TEST_F(AnalyticsModuleTest, TheSessionFollowsTheForegroundAndTheDeviceIsTheAccou
   session.engine().SendApplicationPause(true);
   session.engine().SendApplicationPause(false);
   EXPECT_EQ(sdk->calls, (std::vector<std::string>{"end", "start(TALLY-7,desktop)"}));
+}
+
+TEST_F(AnalyticsModuleTest, StartUpStartsTheGameCentreOnceWithTheGamesIdentityAndAgainOnReturn) {
+  using ZynPlugin::ZynGameCenter;
+  ZynPlugin::GameCenterStartLinks().PatchVersion = [] { return 3; };
+  Session session(dirs_);
+  auto host = ScriptedNativeHost::InstallOn(session.engine());
+  host->Returns("getPkgType", std::string("linux"));
+  host->Returns("getDeviceInfo", std::string(R"({"os":"Debian 12"})"));
+  ASSERT_TRUE(Boot(session, *host));
+
+  ASSERT_NE(ZynGameCenter::AppConfig, nullptr);
+  EXPECT_EQ(ZynGameCenter::AppConfig->AppID(), Defines::ZYN_GAME_CENTER_APPID());
+  EXPECT_EQ(ZynGameCenter::AppConfig->AppID().size(), 32u);
+  EXPECT_EQ(ZynGameCenter::AppConfig->UDID(), "DEV-1");
+  EXPECT_EQ(ZynGameCenter::AppConfig->PkgType(), "linux");
+  EXPECT_EQ(ZynGameCenter::AppConfig->PkgVersion(), "100.3");  // VersionCode "." patch version
+  EXPECT_EQ(ZynGameCenter::AppConfig->DeviceInfo()->ToString(), R"({"os":"Debian 12"})");
+  // One start: one session opened, and the device named as the account.
+  auto types = [] {
+    std::vector<std::string> out;
+    for (const JObjectPtr& entry : ZynGameCenter::logList) out.push_back((*entry)["type"]->OptString());
+    return out;
+  };
+  EXPECT_EQ(types(), (std::vector<std::string>{"open", "login"}));
+  EXPECT_EQ((*ZynGameCenter::logList.back())["uid"]->OptString(), "DEV-1");
+  EXPECT_EQ((*ZynGameCenter::logList.back())["name"]->OptString(), "none");
+  EXPECT_EQ(ZynGameCenter::CurUid, "DEV-1");
+  const std::string first = ZynGameCenter::sessionID;
+
+  // Back after 31 s away: started again, so the old session closes and a new one opens.
+  session.engine().SendApplicationPause(true);
+  session.engine().clock().Advance(31);
+  session.engine().SendApplicationPause(false);
+  EXPECT_EQ(types(), (std::vector<std::string>{"open", "login", "close", "open"}));
+  EXPECT_NE(ZynGameCenter::sessionID, first);
 }
 
 TEST_F(AnalyticsModuleTest, NamedEventsReachTheSdkThroughTheModule) {
