@@ -22,6 +22,7 @@ constexpr double kFirstRetrySeconds = 1;
 constexpr double kLongestRetrySeconds = 60;
 constexpr double kTransferSeconds = 30;
 constexpr std::size_t kAnswerBytes = 64 * 1024;
+constexpr double kWriteSeconds = 1.0;
 
 std::string RandomHex(std::size_t bytes) {
   static std::random_device device;
@@ -56,6 +57,11 @@ bool IsRecord(const JTokenPtr& token) {
 DesktopAnalytics::DesktopAnalytics(engine::Engine& engine, DesktopAnalyticsDef def)
     : engine_(engine), def_(std::move(def)), file_(def_.dir / kQueueFile) {
   lastNow_ = Now();
+}
+
+void DesktopAnalytics::EnsureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
   Load();
 }
 
@@ -67,6 +73,7 @@ DesktopAnalytics::~DesktopAnalytics() {
     EndAt(lastNow_);
     Seal();
   }
+  if (dirty_) Persist();
 }
 
 std::int64_t DesktopAnalytics::Now() {
@@ -81,6 +88,7 @@ std::size_t DesktopAnalytics::queuedRecords() const {
 }
 
 void DesktopAnalytics::StartSession(const std::string& appId, const std::string& channel) {
+  EnsureLoaded();
   const std::int64_t now = Now();
   if (session_) EndAt(now);
   const std::string app = Cut(appId, kMaxIdBytes);
@@ -102,6 +110,7 @@ void DesktopAnalytics::StartSession(const std::string& appId, const std::string&
 }
 
 void DesktopAnalytics::EndSession() {
+  EnsureLoaded();
   if (!session_) return;
   EndAt(Now());
   // The app may never come back from the background: what it did goes out now.
@@ -117,6 +126,7 @@ void DesktopAnalytics::EndAt(std::int64_t time) {
 }
 
 void DesktopAnalytics::SetAccount(const std::string& id, const std::string& name) {
+  EnsureLoaded();
   accountId_ = Cut(id, 128);
   accountName_ = Cut(name, kMaxTextBytes);
   JObjectPtr account = JObject::New();
@@ -128,6 +138,7 @@ void DesktopAnalytics::SetAccount(const std::string& id, const std::string& name
 }
 
 void DesktopAnalytics::Event(const std::string& id, const JObjectPtr& params) {
+  EnsureLoaded();
   if (id.empty()) return;
   JObjectPtr event = JObject::New();
   event->Set("type", "event");
@@ -166,10 +177,13 @@ void DesktopAnalytics::Record(JObjectPtr record) {
   open_.push_back(std::move(record));
   if (session_) session_->alive = lastNow_;
   Bound();
-  Persist();
+  // Written at the next frame that is a second past the last write: a burst of events costs one write
+  // (each write is synced to the disk), and a crash loses at most that second.
+  dirty_ = true;
 }
 
 void DesktopAnalytics::Seal() {
+  EnsureLoaded();
   if (open_.empty()) return;
   JArrayPtr records = JArray::New();
   for (const JObjectPtr& record : open_) records->Add(record);
@@ -219,6 +233,7 @@ void DesktopAnalytics::Bound() {
 }
 
 void DesktopAnalytics::Persist() {
+  dirty_ = false;
   JObjectPtr state = JObject::New();
   state->Set("version", 1);
   state->Set("appId", appId_);
@@ -285,7 +300,8 @@ void DesktopAnalytics::Load() {
   accountId_ = (*state)["account"]->OptObject()->operator[]("id")->OptString("");
   accountName_ = (*state)["account"]->OptObject()->operator[]("name")->OptString("");
   int skipped = 0;
-  for (const JTokenPtr& token : *(*state)["batches"]->OptArray()) {
+  const JArrayPtr storedBatches = (*state)["batches"]->OptArray();
+  for (const JTokenPtr& token : *storedBatches) {
     JObjectPtr batch = token->GetObject();
     JArrayPtr records = batch ? (*batch)["records"]->GetArray() : nullptr;
     const bool whole = records && records->Count() > 0 && (*batch)["appId"]->Type() == JType::String &&
@@ -297,7 +313,8 @@ void DesktopAnalytics::Load() {
     }
     batches_.push_back({batch, static_cast<std::size_t>(records->Count()), TextBytes(*batch)});
   }
-  for (const JTokenPtr& token : *(*state)["open"]->OptArray()) {
+  const JArrayPtr storedOpen = (*state)["open"]->OptArray();
+  for (const JTokenPtr& token : *storedOpen) {
     if (!IsRecord(token)) {
       ++skipped;
       continue;
@@ -323,10 +340,15 @@ void DesktopAnalytics::Load() {
 
 void DesktopAnalytics::Tick(engine::Engine& engine) {
   const std::int64_t now = Now();
+  if (!loaded_) return;
   const double real = engine.time().realtimeSinceStartup;
   if (session_ && real - lastAliveWrite_ >= def_.aliveSeconds) {
     lastAliveWrite_ = real;
     session_->alive = now;
+    dirty_ = true;
+  }
+  if (dirty_ && real - lastWrite_ >= kWriteSeconds) {
+    lastWrite_ = real;
     Persist();
   }
   if (!open_.empty() &&
@@ -362,10 +384,11 @@ void DesktopAnalytics::OnAnswer(const engine::HttpResult& result) {
   if (result.ok()) {
     JObjectPtr answer = JObject::OptParse(result.body, nullptr);
     if (answer && (*answer)["ok"]->OptBool(false)) {
+      // Should the program end before this is written, the batch goes again and is counted once.
       batches_.pop_front();
       retryDelay_ = 0;
       nextTry_ = 0;
-      Persist();
+      dirty_ = true;
       return;
     }
     Retry("the answer is not the analytics service's");
@@ -378,7 +401,7 @@ void DesktopAnalytics::OnAnswer(const engine::HttpResult& result) {
                          std::to_string(batches_.front().records) + " records (HTTP " + std::to_string(code) +
                          (said.empty() ? std::string() : ": " + Cut(said, 200)) + "); it is dropped");
     batches_.pop_front();
-    Persist();
+    dirty_ = true;
     return;
   }
   Retry(result.error);

@@ -12,8 +12,10 @@
 // again unchanged and the service stores it once.
 //
 // Offline: everything waits in "queue.json" in the analytics folder of the data directory, rewritten
-// atomically (engine::WriteFileAtomically) after every change, so a crash or a full disk never leaves a
-// half-written queue, and read back at the next start (a session the program did not end is ended at its
+// atomically (engine::WriteFileAtomically) so a crash or a full disk never leaves a half-written queue:
+// at once when a batch is sealed (a session's end included: the app may be killed in the background),
+// otherwise at most once a second from the frame, so a burst of events costs one synced write and a
+// crash loses at most the last second. It is read back at the next start (a session the program did not end is ended at its
 // last sign of life). The queue is bounded (maxQueuedRecords records, maxQueuedBytes of text): past it
 // the oldest batches are dropped, with one warning. A damaged queue file is set aside as
 // "queue.json.bad" with a warning, and recording starts afresh.
@@ -68,7 +70,8 @@ class DesktopAnalytics final : public GameClient::AnalyticsSdk {
   static constexpr std::size_t kMaxTextBytes = 256;
   static constexpr std::size_t kMaxIdBytes = 64;
 
-  // Reads the queue left by an earlier run. The engine's clock gives the records' times.
+  // The engine's clock gives the records' times. The queue left by an earlier run is read at the first
+  // call, so a run that records nothing (no client started) leaves the data directory alone.
   DesktopAnalytics(engine::Engine& engine, DesktopAnalyticsDef def);
   // Ends a running session at the last frame's time and writes the queue.
   ~DesktopAnalytics() override;
@@ -104,6 +107,7 @@ class DesktopAnalytics final : public GameClient::AnalyticsSdk {
   };
 
   std::int64_t Now();
+  void EnsureLoaded();
   void Record(ZynPlugin::Data::Json::JObjectPtr record);
   void EndAt(std::int64_t time);
   void Load();
@@ -131,9 +135,12 @@ class DesktopAnalytics final : public GameClient::AnalyticsSdk {
   double nextTry_ = 0;
   double retryDelay_ = 0;
   double lastAliveWrite_ = 0;
+  double lastWrite_ = -1;
+  bool dirty_ = false;
   std::string device_;
   bool deviceKnown_ = false;
   bool closing_ = false;
+  bool loaded_ = false;
   bool droppedLogged_ = false;
   bool paramsLogged_ = false;
   bool writeLogged_ = false;

@@ -106,7 +106,8 @@ void NotificationSchedule::Load() {
     return;
   }
   int skipped = 0;
-  for (const JTokenPtr& token : *(*json)["scheduled"]->OptArray()) {
+  const JArrayPtr scheduled = (*json)["scheduled"]->OptArray();
+  for (const JTokenPtr& token : *scheduled) {
     JObjectPtr entry = token->GetObject();
     if (!entry || (*entry)["title"]->Type() != JType::String || (*entry)["message"]->Type() != JType::String ||
         (*entry)["time"]->Type() != JType::Number || (*entry)["time"]->OptLong(0) <= 0 ||
