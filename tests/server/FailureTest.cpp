@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/store/Repository.h"
@@ -83,6 +84,20 @@ TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
     EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(), c.error) << c.action;
   }
   EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
+}
+
+// An analytics batch that cannot be stored is answered 503, so the SDK keeps it and sends it again.
+TEST(FailureTest, AnAnalyticsBatchThatCannotBeStoredIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  Analytics analytics(repository, [] { return std::int64_t{1}; }, log);
+  const AnalyticsAnswer answer = analytics.Receive(
+      R"({"appId":"A","device":"D","batch":"b","records":[{"type":"end","sid":"s","time":1700000000}]})");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_FALSE(Json::JObject::Parse(answer.body)->Get("error")->OptString("").empty());
+  EXPECT_NE(logged.find("storing an analytics batch failed: disk I/O error"), std::string::npos) << logged;
 }
 
 }  // namespace
