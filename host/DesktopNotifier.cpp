@@ -37,7 +37,7 @@ std::int64_t DesktopNotifier::NowMs() const {
 
 void DesktopNotifier::Schedule(const std::string& title, const std::string& message, std::int64_t timeMs,
                                bool repeatDaily) {
-  schedule().Add({title, message, timeMs, repeatDaily});
+  schedule().Add({title, message, timeMs, repeatDaily}, NowMs());
 }
 
 void DesktopNotifier::Clean() { schedule().Clear(); }

@@ -1,6 +1,7 @@
 #include "host/NotificationSchedule.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -29,11 +30,30 @@ std::string Cut(std::string text, std::size_t limit) {
 
 NotificationSchedule::NotificationSchedule(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
-void NotificationSchedule::Add(ScheduledNotification notification) {
+std::int64_t NotificationSchedule::NextDaily(std::int64_t timeMs, std::int64_t nowMs) {
+  if (timeMs > nowMs) return timeMs;
+  const std::int64_t millis = timeMs % 1000;
+  std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  // Whole days by the calendar, so the local time of day stays when the offset changes.
+  std::int64_t days = (nowMs - timeMs) / kDayMs + 1;
+  for (int attempt = 0; attempt < 3; ++attempt, ++days) {
+    std::tm next = local;
+    next.tm_mday += static_cast<int>(days);
+    next.tm_isdst = -1;
+    const std::int64_t candidate = static_cast<std::int64_t>(std::mktime(&next)) * 1000 + millis;
+    if (candidate > nowMs) return candidate;
+  }
+  return timeMs + ((nowMs - timeMs) / kDayMs + 1) * kDayMs;
+}
+
+void NotificationSchedule::Add(ScheduledNotification notification, std::int64_t nowMs) {
   if (notification.timeMs <= 0) {
     engine::Log::Warning("[DesktopHost]A notification without a time was refused");
     return;
   }
+  if (notification.repeatDaily) notification.timeMs = NextDaily(notification.timeMs, nowMs);
   notification.title = Cut(std::move(notification.title), kMaxTitleBytes);
   notification.message = Cut(std::move(notification.message), kMaxMessageBytes);
   if (entries_.size() >= kMaxEntries) {
@@ -65,7 +85,7 @@ std::vector<ScheduledNotification> NotificationSchedule::TakeDue(std::int64_t no
     const std::int64_t late = nowMs - it->timeMs;
     if (it->repeatDaily) {
       if (late <= kGraceMs) due.push_back(*it);
-      it->timeMs += (late / kDayMs + 1) * kDayMs;
+      it->timeMs = NextDaily(it->timeMs, nowMs);
       ++it;
     } else {
       if (late <= kStaleMs) due.push_back(*it);

@@ -4,10 +4,12 @@
 // start. A damaged file is set aside as "notifications.json.bad" with a warning; the schedule starts
 // empty.
 //
-// Daily notifications repeat from their first time, one day apart; one that was missed by more than
-// kGraceMs (the machine slept, the game was not minimised then) is not shown late but waits for its next
-// day, so a player never gets a burst of stale reminders. A one-time notification is shown once, up to
-// kStaleMs late, then dropped.
+// Daily notifications repeat at the same local time every day (across daylight-saving changes too). One
+// whose time of day has already passed when it is added starts tomorrow, so leaving the game at 12:03
+// does not bring the 12:00 reminder at once; one missed by more than kGraceMs while scheduled (the
+// machine slept, the game was in front) is not shown late but waits for its next day, so a player never
+// gets a burst of stale reminders. A one-time notification is shown once, up to kStaleMs late, then
+// dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,14 +40,17 @@ class NotificationSchedule {
   // Reads the file when it exists; writes nothing until the first change.
   explicit NotificationSchedule(std::filesystem::path file);
 
-  // Adds one; texts longer than their bound are cut (at a character boundary). A time of 0 or less is
-  // refused (logged).
-  void Add(ScheduledNotification notification);
+  // Adds one, at nowMs; texts longer than their bound are cut (at a character boundary). A time of 0 or
+  // less is refused (logged).
+  void Add(ScheduledNotification notification, std::int64_t nowMs);
   void Clear();
   // What is due at nowMs, in time order: one-time ones leave the schedule, daily ones move on to their
   // next day after now. Daily ones more than kGraceMs late and one-time ones more than kStaleMs late
   // are not returned.
   std::vector<ScheduledNotification> TakeDue(std::int64_t nowMs);
+
+  // The first time after nowMs at the local time of day of timeMs, whole days on from it.
+  static std::int64_t NextDaily(std::int64_t timeMs, std::int64_t nowMs);
 
   const std::vector<ScheduledNotification>& entries() const { return entries_; }
   const std::filesystem::path& file() const { return file_; }

@@ -96,7 +96,7 @@ TEST_F(NotificationTest, WhatTheGameLeavesScheduledIsShownWhenDueWhileItIsMinimi
   ASSERT_NE(file, nullptr);
   EXPECT_EQ((*file)["scheduled"]->OptArray()->Count(), 3);
 
-  // 12:00 went by three hours ago: it is not shown late.
+  // 12:00 went by three hours ago: it starts tomorrow, and nothing is shown late.
   run.host().RunFor(1.1f);
   EXPECT_TRUE(sink->shown.empty());
 
@@ -178,12 +178,33 @@ TEST_F(NotificationTest, AFullScheduleDropsTheEarliestAddedAndAStaleOneTimeNotic
   DataDir data;
   NotificationSchedule schedule(data.path() / NotificationSchedule::kFileName);
   const std::int64_t base = 1767268800000LL;
-  for (int i = 0; i < 70; ++i) schedule.Add({"n" + std::to_string(i), "m", base + i * 1000LL, false});
+  for (int i = 0; i < 70; ++i) schedule.Add({"n" + std::to_string(i), "m", base + i * 1000LL, false}, base);
   ASSERT_EQ(schedule.entries().size(), NotificationSchedule::kMaxEntries);
   EXPECT_EQ(schedule.entries().front().title, "n6");
   // Two days late (the machine was asleep): dropped, not shown.
   EXPECT_TRUE(schedule.TakeDue(base + 2 * NotificationSchedule::kDayMs).empty());
   EXPECT_TRUE(schedule.entries().empty());
+}
+
+TEST_F(NotificationTest, ADailyReminderKeepsItsLocalTimeAndNeverComesTheMomentTheGameIsLeft) {
+  ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  DataDir data;
+  NotificationSchedule schedule(data.path() / NotificationSchedule::kFileName);
+  // Left at 12:03 on the day before summer time: the 12:00 reminder is for tomorrow, not now.
+  const std::int64_t leftAt = UnixMs(2026, 3, 28, 12, 3, 0, 1);
+  schedule.Add({"Lunchtime", "m", UnixMs(2026, 3, 28, 12, 0, 0, 1), true}, leftAt);
+  EXPECT_TRUE(schedule.TakeDue(leftAt).empty());
+  // Tomorrow is summer time: 12:00 local is 10:00 UTC, 23 hours on.
+  ASSERT_EQ(schedule.entries().size(), 1u);
+  EXPECT_EQ(schedule.entries()[0].timeMs, UnixMs(2026, 3, 29, 12, 0, 0, 2));
+  EXPECT_TRUE(schedule.TakeDue(UnixMs(2026, 3, 29, 11, 59, 59, 2)).empty());
+  const auto due = schedule.TakeDue(UnixMs(2026, 3, 29, 12, 0, 30, 2));
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].title, "Lunchtime");
+  EXPECT_EQ(schedule.entries()[0].timeMs, UnixMs(2026, 3, 30, 12, 0, 0, 2));
+  // A week asleep: nothing stale is shown, and the reminder is back at its time of day.
+  EXPECT_TRUE(schedule.TakeDue(UnixMs(2026, 4, 6, 18, 0, 0, 2)).empty());
+  EXPECT_EQ(schedule.entries()[0].timeMs, UnixMs(2026, 4, 7, 12, 0, 0, 2));
 }
 
 TEST_F(NotificationTest, HeadlessRunsLogWhatIsDueAndShowNothingOnTheDesktop) {
