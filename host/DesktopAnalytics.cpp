@@ -330,8 +330,8 @@ void DesktopAnalytics::Load() {
   // A session the last run did not end (it crashed or was killed) ends at its last sign of life.
   JObjectPtr session = (*state)["session"]->GetObject();
   if (session && (*session)["sid"]->Type() == JType::String) {
-    session_ = Session{(*session)["sid"]->OptString(""), (*session)["start"]->OptLong(0),
-                       (*session)["alive"]->OptLong(0)};
+    session_ =
+        Session{(*session)["sid"]->OptString(""), (*session)["start"]->OptLong(0), (*session)["alive"]->OptLong(0)};
     EndAt(session_->alive);
     Seal();
   }
@@ -351,9 +351,8 @@ void DesktopAnalytics::Tick(engine::Engine& engine) {
     lastWrite_ = real;
     Persist();
   }
-  if (!open_.empty() &&
-      (open_.size() >= def_.batchRecords || openBytes_ >= def_.batchBytes || now - openSince_ >= def_.flushSeconds ||
-       now < openSince_)) {
+  if (!open_.empty() && (open_.size() >= def_.batchRecords || openBytes_ >= def_.batchBytes ||
+                         now - openSince_ >= def_.flushSeconds || now < openSince_)) {
     Seal();
   }
   Send(engine);

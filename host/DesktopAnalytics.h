@@ -8,17 +8,17 @@
 //   {"type":"account","sid","time","id","name"}  {"type":"event","sid","time","id","params":{...}}
 // A batch is {"appId", "device", "batch": a random id, "records": [...]}, sent as the form field "batch";
 // a batch is sealed once (after batchRecords records or batchBytes of text, flushSeconds after its first
-// record, or at the end of a session) and sent as it is until the service takes it, so a batch whose answer was lost is sent
-// again unchanged and the service stores it once.
+// record, or at the end of a session) and sent as it is until the service takes it, so a batch whose answer was lost is
+// sent again unchanged and the service stores it once.
 //
 // Offline: everything waits in "queue.json" in the analytics folder of the data directory, rewritten
 // atomically (engine::WriteFileAtomically) so a crash or a full disk never leaves a half-written queue:
 // at once when a batch is sealed (a session's end included: the app may be killed in the background),
 // otherwise at most once a second from the frame, so a burst of events costs one synced write and a
-// crash loses at most the last second. It is read back at the next start (a session the program did not end is ended at its
-// last sign of life). The queue is bounded (maxQueuedRecords records, maxQueuedBytes of text): past it
-// the oldest batches are dropped, with one warning. A damaged queue file is set aside as
-// "queue.json.bad" with a warning, and recording starts afresh.
+// crash loses at most the last second. It is read back at the next start (a session the program did not end is ended at
+// its last sign of life). The queue is bounded (maxQueuedRecords records, maxQueuedBytes of text): past it the oldest
+// batches are dropped, with one warning. A damaged queue file is set aside as "queue.json.bad" with a warning, and
+// recording starts afresh.
 //
 // Sending, from the engine's frame (Tick): one batch in flight at a time, only while the service's
 // address is set and reachable (loopback always is). An answer {"ok": true} takes the batch off the

@@ -273,9 +273,10 @@ DesktopNotifier* DesktopHost::Notifier() {
 }
 
 NativeValue DesktopHost::LocalNotification(const NativeArgs& args) {
-  LogOnce("localNotification", "[DesktopHost]localNotification: scheduled; shown when due while the game is in the background");
-  Notifier()->Schedule(std::get<std::string>(args[0]), std::get<std::string>(args[1]),
-                       std::get<std::int64_t>(args[2]), std::get<bool>(args[3]));
+  LogOnce("localNotification",
+          "[DesktopHost]localNotification: scheduled; shown when due while the game is in the background");
+  Notifier()->Schedule(std::get<std::string>(args[0]), std::get<std::string>(args[1]), std::get<std::int64_t>(args[2]),
+                       std::get<bool>(args[3]));
   return std::monostate{};
 }
 

@@ -163,8 +163,8 @@ void NotificationSchedule::Persist() {
     writeLogged_ = false;
   } else if (!writeLogged_) {
     writeLogged_ = true;
-    engine::Log::Warning("[DesktopHost]The notification schedule " + file_.string() + " cannot be written (" +
-                         reason + "); it is kept for this run");
+    engine::Log::Warning("[DesktopHost]The notification schedule " + file_.string() + " cannot be written (" + reason +
+                         "); it is kept for this run");
   }
 }
 

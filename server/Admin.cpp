@@ -463,11 +463,11 @@ void StatsCommand(const Arguments& args, store::Repository& repository, std::ost
   if (stats.days.empty()) out << "(no sessions)\n";
   out << Column("level", 5) << Column("starts", 10) << Column("wins", 10) << Column("win rate", 10) << "\n";
   for (const store::LevelStats& level : stats.levels) {
-    const std::string rate =
-        level.starts > 0 ? std::to_string(static_cast<long long>(std::llround(100.0 * static_cast<double>(level.wins) /
-                                                                              static_cast<double>(level.starts)))) +
-                               "%"
-                         : "-";
+    std::string rate = "-";
+    if (level.starts > 0) {
+      const double share = 100.0 * static_cast<double>(level.wins) / static_cast<double>(level.starts);
+      rate = std::to_string(std::llround(share)) + "%";
+    }
     out << Column(std::to_string(level.level), 5) << Column(std::to_string(level.starts), 10)
         << Column(std::to_string(level.wins), 10) << Column(rate, 10) << "\n";
   }

@@ -25,9 +25,7 @@ bool Absent(const Json::JTokenPtr& token) {
   return token->Type() == Json::JType::None || token->Type() == Json::JType::Null;
 }
 
-std::string Where(std::size_t index, const char* member) {
-  return "records[" + std::to_string(index) + "]." + member;
-}
+std::string Where(std::size_t index, const char* member) { return "records[" + std::to_string(index) + "]." + member; }
 
 std::string TextOf(const Json::JTokenPtr& token, const std::string& name, bool required, std::size_t limit) {
   if (Absent(token)) {

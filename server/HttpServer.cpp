@@ -346,7 +346,8 @@ void HttpServer::Routes() {
     } else if (!batch.value || batch.count > 1) {
       answer = {400, JsonError("the form needs the field batch exactly once"), "no single batch field"};
     } else if (batch.value->size() > options_.maxAnalyticsBatchBytes) {
-      answer = {400, JsonError("the batch is larger than " + std::to_string(options_.maxAnalyticsBatchBytes) + " bytes"),
+      answer = {400,
+                JsonError("the batch is larger than " + std::to_string(options_.maxAnalyticsBatchBytes) + " bytes"),
                 "batch too large"};
     } else {
       answer = analytics_.Receive(*batch.value);

@@ -39,7 +39,7 @@ class StatEvent {
   static const StatEvent Leaderboard;    // "点击排行榜": no leaderboard screen yet
   // Ours: a level won (the win sequence recorded it), so the wins per level can be counted beside the
   // starts.
-  static const StatEvent LevelWin;       // "过关"
+  static const StatEvent LevelWin;  // "过关"
 
  private:
   std::string id_;

@@ -812,7 +812,8 @@ AnalyticsOutcome SqliteRepository::SaveAnalytics(const AnalyticsBatch& batch, st
       } else if (record.type == "account") {
         db.Prepare(
               "INSERT INTO analytics_accounts(app_id, device, account_id, name, set_at) VALUES (?1, ?2, ?3, ?4, ?5) "
-              "ON CONFLICT DO UPDATE SET name = excluded.name, set_at = MAX(analytics_accounts.set_at, excluded.set_at)")
+              "ON CONFLICT DO UPDATE SET name = excluded.name, set_at = MAX(analytics_accounts.set_at, "
+              "excluded.set_at)")
             .Bind(1, batch.appId)
             .Bind(2, batch.device)
             .Bind(3, record.account)

@@ -14,8 +14,8 @@
 #include "engine/net/Http.h"
 #include "game/client/Defines.h"
 #include "game/client/StatEvent.h"
-#include "game/services/analytics/AnalyticsSdk.h"
 #include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/analytics/AnalyticsSdk.h"
 #include "game/services/analytics/NotificationModule.h"
 #include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeModule.h"
@@ -54,9 +54,7 @@ std::int64_t Count(const fs::path& db, const char* sql) {
 }
 
 // The records of the stored queue's batch `index`.
-JArrayPtr Records(const JObject& queue, int index) {
-  return (*(*queue["batches"])[index])["records"]->AsArray();
-}
+JArrayPtr Records(const JObject& queue, int index) { return (*(*queue["batches"])[index])["records"]->AsArray(); }
 
 JObjectPtr Params(std::initializer_list<std::pair<const char*, int>> members) {
   JObjectPtr params = JObject::New();
@@ -159,8 +157,9 @@ TEST_F(AnalyticsTest, WhatWasRecordedOfflineIsDeliveredOnceTheServerComesUpEvenA
   EXPECT_EQ(Count(Db(), "SELECT COUNT(*) FROM analytics_sessions WHERE ended_at >= started_at"), 2);
   EXPECT_EQ(Count(Db(), "SELECT COUNT(DISTINCT device) FROM analytics_sessions"), 1);
   EXPECT_EQ(Count(Db(), "SELECT COUNT(*) FROM analytics_events WHERE event_id = '开局' AND level = 1"), 1);
-  EXPECT_EQ(Count(Db(), "SELECT COUNT(*) FROM analytics_events WHERE event_id = '过关' AND level = 1 "
-                        "AND params = '{\"level\":1,\"stars\":3,\"score\":650}'"),
+  EXPECT_EQ(Count(Db(),
+                  "SELECT COUNT(*) FROM analytics_events WHERE event_id = '过关' AND level = 1 "
+                  "AND params = '{\"level\":1,\"stars\":3,\"score\":650}'"),
             1);
   EXPECT_EQ(Count(Db(), "SELECT COUNT(*) FROM analytics_accounts WHERE name = 'none'"), 1);
   EXPECT_EQ(Count(Db(), "SELECT COUNT(*) FROM analytics_sessions WHERE channel = 'desktop' AND account <> ''"), 2);

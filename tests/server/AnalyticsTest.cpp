@@ -96,9 +96,10 @@ TEST_F(AnalyticsServiceTest, ABatchIsStoredOnceHoweverOftenItIsSent) {
   account->Set("name", "none");
   auto start = Record("start", "s1", kT);
   start->Set("channel", "desktop");
-  const auto batch = Batch("DEV-1", "batch-1",
-                           {start, account, EventRecord("s1", kT + 10, "开局", R"({"level":3,"note":"x"})"),
-                            EventRecord("s1", kT + 70, "过关", R"({"level":3,"stars":2})"), Record("end", "s1", kT + 95)});
+  const auto batch =
+      Batch("DEV-1", "batch-1",
+            {start, account, EventRecord("s1", kT + 10, "开局", R"({"level":3,"note":"x"})"),
+             EventRecord("s1", kT + 70, "过关", R"({"level":3,"stars":2})"), Record("end", "s1", kT + 95)});
   Sent sent = Send(batch);
   ASSERT_EQ(sent.status, 200);
   ASSERT_NE(sent.json, nullptr);
@@ -130,13 +131,15 @@ TEST_F(AnalyticsServiceTest, AnEndThatComesBeforeItsStartStillMakesTheSession) {
 }
 
 TEST_F(AnalyticsServiceTest, RecordsOfUnknownTypesAreSkippedAndTheRestCounts) {
-  const Sent sent = Send(Batch("D", "b1", {Record("teleport", "s1", kT), EventRecord("s1", kT, "开局", R"({"level":1})")}));
+  const Sent sent =
+      Send(Batch("D", "b1", {Record("teleport", "s1", kT), EventRecord("s1", kT, "开局", R"({"level":1})")}));
   ASSERT_EQ(sent.status, 200);
   EXPECT_EQ(sent.json->ToString(), R"({"ok":true,"stored":1,"duplicate":false})");
   EXPECT_EQ(AnalyticsRows(), "1/0/0/1");
   // A level that is not a level number counts for no level, and its parameters are kept.
-  ASSERT_EQ(Send(Batch("D", "b2", {EventRecord("s1", kT, "开局", R"({"level":"seven"})"),
-                                   EventRecord("s1", kT, "开局", R"({"level":0})")}))
+  ASSERT_EQ(Send(Batch("D", "b2",
+                       {EventRecord("s1", kT, "开局", R"({"level":"seven"})"),
+                        EventRecord("s1", kT, "开局", R"({"level":0})")}))
                 .status,
             200);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM analytics_events WHERE level IS NULL"), 2);
@@ -168,7 +171,12 @@ TEST_F(AnalyticsServiceTest, BatchesThatBreakTheRulesAreRefusedAndStoreNothing) 
   const std::vector<Case> cases = {
       {"not JSON", "{\"appId\":"},
       {"not an object", "[1,2]"},
-      {"no appId", [&] { auto b = good(); b->Remove("appId"); return b->ToString(); }()},
+      {"no appId",
+       [&] {
+         auto b = good();
+         b->Remove("appId");
+         return b->ToString();
+       }()},
       {"appId a number", with("appId", Json::JToken::Create(5))},
       {"empty device", with("device", Json::JToken::Create(""))},
       {"device too long", with("device", Json::JToken::Create(std::string(129, 'd')))},
@@ -201,7 +209,8 @@ TEST_F(AnalyticsServiceTest, BatchesThatBreakTheRulesAreRefusedAndStoreNothing) 
   EXPECT_EQ(result->status, 400);
   result = client.Post("/analytics/batch", httplib::Params{{"other", good()->ToString()}});
   EXPECT_EQ(result->status, 400);
-  result = client.Post("/analytics/batch", httplib::Params{{"batch", good()->ToString()}, {"batch", good()->ToString()}});
+  result =
+      client.Post("/analytics/batch", httplib::Params{{"batch", good()->ToString()}, {"batch", good()->ToString()}});
   EXPECT_EQ(result->status, 400);
   // Above the body limit: 413 before anything is read.
   result = client.Post("/analytics/batch", httplib::Params{{"batch", std::string(3 * 1024 * 1024, 'x')}});
@@ -277,11 +286,12 @@ TEST_F(StatsTest, TheDesignersTableOfPlayersSessionsAndLevels) {
 
   // The last day alone, every app.
   ASSERT_EQ(Stats({"--days", "1"}, out, kT), 0) << out;
-  EXPECT_EQ(out, "analytics of every app, UTC days 2023-11-14 to 2023-11-14\n"
-                 "day          players  sessions  average session\n"
-                 "2023-11-14         1         1           1h 02m\n"
-                 "level    starts      wins  win rate\n"
-                 "    2         1         1      100%\n");
+  EXPECT_EQ(out,
+            "analytics of every app, UTC days 2023-11-14 to 2023-11-14\n"
+            "day          players  sessions  average session\n"
+            "2023-11-14         1         1           1h 02m\n"
+            "level    starts      wins  win rate\n"
+            "    2         1         1      100%\n");
 
   // Nothing in the period.
   ASSERT_EQ(Stats({"--app", "NOBODY"}, out, kT), 0) << out;
@@ -289,8 +299,8 @@ TEST_F(StatsTest, TheDesignersTableOfPlayersSessionsAndLevels) {
   EXPECT_NE(out.find("(no level starts or wins)\n"), std::string::npos) << out;
 
   // Bad options are usage errors.
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--days", "0"}, {"--days", "x"},
-                                              {"--start-event", ""}, {"extra"}}) {
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--days", "0"}, {"--days", "x"}, {"--start-event", ""}, {"extra"}}) {
     EXPECT_EQ(Stats(bad, out, kT), 2) << bad[0];
   }
 }

@@ -91,7 +91,8 @@ TEST(FailureTest, AnAnalyticsBatchThatCannotBeStoredIsAnswered503) {
   BrokenRepository repository;
   std::string logged;
   Log log([&](const std::string& line) { logged += line; }, false);
-  Analytics analytics(repository, [] { return std::int64_t{1}; }, log);
+  Analytics analytics(
+      repository, [] { return std::int64_t{1}; }, log);
   const AnalyticsAnswer answer = analytics.Receive(
       R"({"appId":"A","device":"D","batch":"b","records":[{"type":"end","sid":"s","time":1700000000}]})");
   EXPECT_EQ(answer.status, 503);

@@ -90,7 +90,8 @@ JObjectPtr AnalytcsModule::EventParameters(const JObjectPtr& params) {
       case JType::String:
       case JType::Number:
         // Scalars are fixed at creation, so a fresh token of the same class is an exact copy.
-        copy->Add(name, std::visit([](const auto& scalar) { return JToken::Create(scalar); }, value->GetValue()->Value()));
+        copy->Add(name,
+                  std::visit([](const auto& scalar) { return JToken::Create(scalar); }, value->GetValue()->Value()));
         break;
       case JType::None:
       case JType::Null:

@@ -116,7 +116,7 @@ TEST_F(AnalyticsModuleTest, NamedEventsReachTheSdkThroughTheModule) {
   StatEvent::TutorialEnter.Trigger();
   Client::Ins->Analytcs->Event("custom", "a label nobody reads", nullptr);
   EXPECT_EQ(sdk->Events(), (std::vector<std::string>{R"(event(开局,{"level":12}))", "event(进入新手引导,null)",
-                                                      "event(custom,null)"}));
+                                                     "event(custom,null)"}));
   // The event ids the game names.
   EXPECT_EQ(StatEvent::Revive.ID(), "复活");
   EXPECT_EQ(StatEvent::Achievement.ID(), "点击成就");
@@ -139,7 +139,8 @@ TEST_F(AnalyticsModuleTest, ParametersAreTextsAndNumbersAndEverythingElseItsText
   params->Set("nothing", nullptr);
   JObjectPtr sent = AnalytcsModule::EventParameters(params);
   ASSERT_NE(sent, nullptr);
-  EXPECT_EQ(sent->Keys(), (std::vector<std::string>{"text", "int", "long", "float", "double", "list", "flag", "object"}));
+  EXPECT_EQ(sent->Keys(),
+            (std::vector<std::string>{"text", "int", "long", "float", "double", "list", "flag", "object"}));
   // Texts and numbers as they are, each number keeping its class (a 64-bit integer is not a double).
   EXPECT_EQ((*sent)["text"]->GetValue()->Value(), JValue::Scalar(std::string("开局")));
   EXPECT_EQ((*sent)["int"]->GetValue()->Value(), JValue::Scalar(std::int32_t{5}));

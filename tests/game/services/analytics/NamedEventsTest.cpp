@@ -58,7 +58,8 @@ TEST_F(NamedEventsTest, ALevelStartedFromItsDialogIsALevelStart) {
   EXPECT_EQ(sdk->Events(), (std::vector<std::string>{R"(event(开局,{"level":1}))"}));
 
   // Without lives the dialog starts nothing, and says nothing to analytics either.
-  ASSERT_TRUE(run.host().RunUntil([&] { return run.engine().activeSceneName() == "Game" && ModLoad::Ins->Empty(); }, 2));
+  ASSERT_TRUE(
+      run.host().RunUntil([&] { return run.engine().activeSceneName() == "Game" && ModLoad::Ins->Empty(); }, 2));
   run.game().Stamina.SetValue(0, 0);
   MenuPlay::show(1);
   dialog = GameRun::Top<MenuPlay>();
@@ -89,7 +90,7 @@ TEST_F(NamedEventsTest, ARevivePaidWithGemsOrAVideoIsARevive) {
   EXPECT_EQ(sdk->Events().size(), 1u);
   onWatched();
   EXPECT_EQ(sdk->Events(), (std::vector<std::string>{R"(event(复活,{"level":1,"paid":"gems"}))",
-                                                      R"(event(复活,{"level":1,"paid":"video"}))"}));
+                                                     R"(event(复活,{"level":1,"paid":"video"}))"}));
 }
 
 TEST_F(NamedEventsTest, TheWinSequenceCountsAWinAndTheShareButtonAShare) {
