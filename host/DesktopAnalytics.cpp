@@ -339,8 +339,8 @@ void DesktopAnalytics::Load() {
 }
 
 void DesktopAnalytics::Tick(engine::Engine& engine) {
-  const std::int64_t now = Now();
   if (!loaded_) return;
+  const std::int64_t now = Now();
   const double real = engine.time().realtimeSinceStartup;
   if (session_ && real - lastAliveWrite_ >= def_.aliveSeconds) {
     lastAliveWrite_ = real;
