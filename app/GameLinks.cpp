@@ -32,8 +32,9 @@ void LinkGame() {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayMenuMusic();
   };
   screens.SessionScore = [] { return mainscript::Score; };
+  // Sharing is the host's: a phone's share sheet, the desktop's clipboard.
   screens.Share = [](const std::string& text, const std::string& imagePath, const std::string& url) {
-    GameClient::Client* client = GameClient::Client::Ins;
+    auto* client = GameClient::Client::Ins;
     if (client && client->Native) client->Native->Share(text, imagePath, url);
   };
   screens.PlayGameMusic = [] {

@@ -8,6 +8,7 @@
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
 //   POST /analytics/batch  form field "batch": the analytics SDK's batch -> Analytics (Analytics.h)
 //   GET  /health        {"ok":true}, for scripts that wait for the server
+//   /ucenter/..., /user/my.html   the account service (AccountRoutes.h)
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
 // limit counts the decoded bytes). Bad forms get the game centre's "E" answer with HTTP 200.
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "server/Accounts.h"
 #include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
@@ -43,6 +45,8 @@ struct HttpOptions {
   // Longest wait for the next request on a kept-alive connection; short, because an idle connection
   // holds one worker thread.
   int keepAliveSeconds = 2;
+  // The account service (AccountRoutes.h): password hashing cost, sessions, rate limits.
+  AccountOptions accounts{};
 };
 
 class HttpServer {
@@ -69,6 +73,7 @@ class HttpServer {
   Clock clock_;
   Log& log_;
   GameCentre centre_;
+  AccountService accounts_;
   Analytics analytics_;
   std::unique_ptr<httplib::Server> http_;
   std::atomic<bool> serving_ = false;
