@@ -9,6 +9,8 @@
 #include "game/monetization/ads/AdsModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/analytics/NotificationModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
@@ -21,6 +23,8 @@ void BootProgram(engine::Engine& engine) {
   GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
+  GameClient::AnalytcsModule::Install();
+  GameClient::NotificationModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

@@ -128,6 +128,7 @@ HttpServer::HttpServer(HttpOptions options, store::Repository& repository, Clock
       log_(log),
       centre_(repository_, clock_, log_),
       accounts_(repository_, clock_, log_, options_.accounts),
+      analytics_(repository_, clock_, log_),
       http_(std::make_unique<Listener>()) {
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -327,6 +328,41 @@ void HttpServer::Routes() {
     response.set_header("Location", "/feedback?appId=" + UrlEncode(view.appId) + "&udid=" + UrlEncode(view.udid) +
                                         "&uid=" + UrlEncode(view.uid) + "&lang=" + std::string(LangCode(lang)) +
                                         "&sent=1");
+  });
+
+  http_->Post("/analytics/batch", [this](const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& reader) {
+    const auto started = std::chrono::steady_clock::now();
+    const Body body = ReadBody(request, response, reader, options_.maxBodyBytes);
+    if (!body.ok) {
+      Refuse(response, body, JsonError("body too large or cut off"), kJson);
+      log_.Info("POST /analytics/batch " + std::to_string(response.status));
+      return;
+    }
+    std::optional<FormFields> fields;
+    if (IsFormContentType(request.get_header_value("Content-Type"))) fields = ParseForm(body.data);
+    const Field batch = fields ? FindField(*fields, "batch") : Field{};
+    AnalyticsAnswer answer;
+    if (!fields) {
+      answer = {400, JsonError("a URL-encoded form with the field batch is needed"), "not a form"};
+    } else if (!batch.value || batch.count > 1) {
+      answer = {400, JsonError("the form needs the field batch exactly once"), "no single batch field"};
+    } else if (batch.value->size() > options_.maxAnalyticsBatchBytes) {
+      answer = {400,
+                JsonError("the batch is larger than " + std::to_string(options_.maxAnalyticsBatchBytes) + " bytes"),
+                "batch too large"};
+    } else {
+      answer = analytics_.Receive(*batch.value);
+    }
+    response.status = answer.status;
+    response.set_content(answer.body, kJson);
+    const std::string line = "POST /analytics/batch " + std::to_string(answer.status) + " " +
+                             std::to_string(Milliseconds(started)) + "ms " + answer.note;
+    if (answer.status != 200) {
+      log_.Info(line);
+    } else {
+      log_.Debug(line);
+    }
   });
 
   http_->Get("/health", [](const httplib::Request&, httplib::Response& response) {

@@ -6,6 +6,7 @@
 //   POST /feedback      stores a message from that page's form, then sends the browser back to it
 //   POST /sandbox/pay   form field "orderId": marks a pending order paid, as a real store would;
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
+//   POST /analytics/batch  form field "batch": the analytics SDK's batch -> Analytics (Analytics.h)
 //   GET  /health        {"ok":true}, for scripts that wait for the server
 //   /ucenter/..., /user/my.html   the account service (AccountRoutes.h)
 //
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "server/Accounts.h"
+#include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/store/Repository.h"
@@ -38,6 +40,8 @@ struct HttpOptions {
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
   // The "P" field of /api; larger parameters are a service error, not a 413.
   std::size_t maxParamsBytes = 512 * 1024;
+  // The "batch" field of /analytics/batch; larger batches are refused with HTTP 400.
+  std::size_t maxAnalyticsBatchBytes = 1024 * 1024;
   // Longest wait for the next request on a kept-alive connection; short, because an idle connection
   // holds one worker thread.
   int keepAliveSeconds = 2;
@@ -70,6 +74,7 @@ class HttpServer {
   Log& log_;
   GameCentre centre_;
   AccountService accounts_;
+  Analytics analytics_;
   std::unique_ptr<httplib::Server> http_;
   std::atomic<bool> serving_ = false;
   std::atomic<bool> finished_ = false;

@@ -162,6 +162,63 @@ struct FeedbackFilter {
   int limit = 100;
 };
 
+// One record of the analytics SDK's batch (server/Analytics.h).
+struct AnalyticsRecord {
+  std::string type;       // "start", "end", "account", "event"
+  std::string sessionId;  // "sid"; may be empty for accounts and events outside a session
+  std::int64_t time = 0;
+  std::string channel;    // start
+  std::string account;    // start: the account at that moment; account: its id
+  std::string name;       // account
+  std::string eventId;    // event
+  std::string params;     // event: a JSON object's text
+  std::optional<std::int64_t> level;  // event: its "level" parameter, when a level number
+};
+
+struct AnalyticsBatch {
+  std::string appId;
+  std::string device;
+  std::string batchId;
+  std::vector<AnalyticsRecord> records;
+};
+
+struct AnalyticsOutcome {
+  int stored = 0;
+  // The batch was stored before (the same app, device and batch id): nothing was stored again.
+  bool duplicate = false;
+};
+
+struct StatsFilter {
+  std::optional<std::string> appId;
+  // Sessions started and events made in [from, to), Unix seconds.
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  // The event ids that count as a level started and a level won.
+  std::string startEvent;
+  std::string winEvent;
+};
+
+// One UTC day of sessions.
+struct DayStats {
+  std::int64_t day = 0;  // days since 1970-01-01
+  std::int64_t players = 0;
+  std::int64_t sessions = 0;
+  // Sessions with an end, and their average length in seconds.
+  std::int64_t endedSessions = 0;
+  double averageSeconds = 0;
+};
+
+struct LevelStats {
+  std::int64_t level = 0;
+  std::int64_t starts = 0;
+  std::int64_t wins = 0;
+};
+
+struct AnalyticsStats {
+  std::vector<DayStats> days;     // oldest first, only days with sessions
+  std::vector<LevelStats> levels; // by level, only levels with a start or a win
+};
+
 // Accounts: AccountStore.h.
 class Repository : public AccountStore {
  public:
@@ -223,6 +280,13 @@ class Repository : public AccountStore {
   virtual std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text,
                                                std::int64_t now) = 0;
   virtual std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) = 0;
+
+  // Analytics. Stores a batch in one transaction, once per (app, device, batch id): sessions opened,
+  // ended and named, accounts and events.
+  virtual AnalyticsOutcome SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) = 0;
+  // Players (devices), sessions and average session length per UTC day of the sessions' start, and
+  // starts and wins per level, of the filter's time range.
+  virtual AnalyticsStats Stats(const StatsFilter& filter) = 0;
 };
 
 std::string_view ToString(OrderStatus status);

@@ -751,3 +751,116 @@ std::vector<FeedbackMessage> SqliteRepository::ListFeedback(const FeedbackFilter
 }
 
 }  // namespace server::store
+
+namespace server::store {
+
+AnalyticsOutcome SqliteRepository::SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) {
+  return Write(Durability::Process, [&](Database& db) {
+    AnalyticsOutcome outcome;
+    db.Prepare(
+          "INSERT INTO analytics_batches(app_id, device, batch_id, records, received_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT DO NOTHING")
+        .Bind(1, batch.appId)
+        .Bind(2, batch.device)
+        .Bind(3, batch.batchId)
+        .Bind(4, static_cast<std::int64_t>(batch.records.size()))
+        .Bind(5, now)
+        .Run();
+    if (db.Changes() == 0) {
+      outcome.duplicate = true;
+      return outcome;
+    }
+    for (const AnalyticsRecord& record : batch.records) {
+      if (record.type == "start") {
+        db.Prepare(
+              "INSERT INTO analytics_sessions(app_id, device, session_id, channel, account, started_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET channel = excluded.channel, "
+              "started_at = excluded.started_at, "
+              "account = CASE WHEN excluded.account <> '' THEN excluded.account ELSE analytics_sessions.account END")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.channel)
+            .Bind(5, record.account)
+            .Bind(6, record.time)
+            .Run();
+      } else if (record.type == "end") {
+        // An end may come before its start was stored (a start lost with an older batch).
+        db.Prepare(
+              "INSERT INTO analytics_sessions(app_id, device, session_id, ended_at) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT DO UPDATE SET ended_at = MAX(COALESCE(analytics_sessions.ended_at, 0), excluded.ended_at)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.time)
+            .Run();
+      } else if (record.type == "account") {
+        db.Prepare(
+              "INSERT INTO analytics_accounts(app_id, device, account_id, name, set_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT DO UPDATE SET name = excluded.name, set_at = MAX(analytics_accounts.set_at, "
+              "excluded.set_at)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.account)
+            .Bind(4, record.name)
+            .Bind(5, record.time)
+            .Run();
+        if (!record.sessionId.empty()) {
+          db.Prepare("UPDATE analytics_sessions SET account = ?4 WHERE app_id = ?1 AND device = ?2 AND session_id = ?3")
+              .Bind(1, batch.appId)
+              .Bind(2, batch.device)
+              .Bind(3, record.sessionId)
+              .Bind(4, record.account)
+              .Run();
+        }
+      } else if (record.type == "event") {
+        db.Prepare(
+              "INSERT INTO analytics_events(app_id, device, session_id, event_id, time, level, params, received_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.eventId)
+            .Bind(5, record.time)
+            .Bind(6, record.level)
+            .Bind(7, record.params)
+            .Bind(8, now)
+            .Run();
+      } else {
+        continue;
+      }
+      ++outcome.stored;
+    }
+    return outcome;
+  });
+}
+
+AnalyticsStats SqliteRepository::Stats(const StatsFilter& filter) {
+  ReaderLease db(*this);
+  // One snapshot: the day and level tables describe the same moment.
+  Transaction snapshot(*db, Transaction::Kind::Read);
+  AnalyticsStats stats;
+  Statement days = db->Prepare(
+      "SELECT started_at / 86400 AS day, COUNT(DISTINCT device), COUNT(*), "
+      "COUNT(CASE WHEN ended_at >= started_at THEN 1 END), "
+      "AVG(CASE WHEN ended_at >= started_at THEN ended_at - started_at END) "
+      "FROM analytics_sessions WHERE (?1 IS NULL OR app_id = ?1) AND started_at >= ?2 AND started_at < ?3 "
+      "GROUP BY day ORDER BY day");
+  days.Bind(1, filter.appId).Bind(2, filter.from).Bind(3, filter.to);
+  while (days.Step()) {
+    stats.days.push_back({days.Int(0), days.Int(1), days.Int(2), days.Int(3), days.IsNull(4) ? 0.0 : days.Real(4)});
+  }
+  Statement levels = db->Prepare(
+      "SELECT level, SUM(event_id = ?4), SUM(event_id = ?5) FROM analytics_events "
+      "WHERE (?1 IS NULL OR app_id = ?1) AND time >= ?2 AND time < ?3 AND level IS NOT NULL "
+      "AND event_id IN (?4, ?5) GROUP BY level ORDER BY level");
+  levels.Bind(1, filter.appId)
+      .Bind(2, filter.from)
+      .Bind(3, filter.to)
+      .Bind(4, filter.startEvent)
+      .Bind(5, filter.winEvent);
+  while (levels.Step()) stats.levels.push_back({levels.Int(0), levels.Int(1), levels.Int(2)});
+  return stats;
+}
+
+}  // namespace server::store

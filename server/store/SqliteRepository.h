@@ -82,6 +82,8 @@ class SqliteRepository final : public Repository {
   std::optional<std::string> AccountSetting(const std::string& key) override;
   std::optional<std::string> SetAccountSetting(const std::string& key, const std::optional<std::string>& value,
                                                std::int64_t now) override;
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) override;
+  AnalyticsStats Stats(const StatsFilter& filter) override;
 
  private:
   // A reader connection borrowed from the pool for the current call.

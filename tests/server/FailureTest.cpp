@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "server/Accounts.h"
+#include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/store/Repository.h"
@@ -68,6 +69,8 @@ class BrokenRepository final : public Repository {
                                                std::int64_t) override {
     Fail();
   }
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch&, std::int64_t) override { Fail(); }
+  AnalyticsStats Stats(const StatsFilter&) override { Fail(); }
 };
 
 // A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
@@ -125,6 +128,20 @@ TEST(FailureTest, AccountStorageFailureIsAnsweredWithCodeSix) {
   EXPECT_NE(logged.find("account login failed: disk I/O error"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("secret99"), std::string::npos);
   EXPECT_EQ(accounts.UserPage(R"({"appid":"A","openid":"o","token":"t"})", Lang::En).status, 503);
+}
+
+// An analytics batch that cannot be stored is answered 503, so the SDK keeps it and sends it again.
+TEST(FailureTest, AnAnalyticsBatchThatCannotBeStoredIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  Analytics analytics(repository, [] { return std::int64_t{1}; }, log);
+  const AnalyticsAnswer answer = analytics.Receive(
+      R"({"appId":"A","device":"D","batch":"b","records":[{"type":"end","sid":"s","time":1700000000}]})");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_FALSE(Json::JObject::Parse(answer.body)->Get("error")->OptString("").empty());
+  EXPECT_NE(logged.find("storing an analytics batch failed: disk I/O error"), std::string::npos) << logged;
 }
 
 }  // namespace
