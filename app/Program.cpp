@@ -9,12 +9,14 @@
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/native/NativeModule.h"
+#include "game/services/update/InstallUpdate.h"
 
 namespace app {
 
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   GameClient::GameModule::Install();
+  ZynPlugin::Update::InstallUpdate();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);
