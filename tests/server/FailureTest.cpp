@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "server/GameCentre.h"
+#include "server/Log.h"
+#include "server/store/Repository.h"
+
+namespace server {
+namespace {
+
+using namespace store;
+
+// Storage that fails at every call, as a full disk or a broken database file would.
+class BrokenRepository final : public Repository {
+ public:
+  [[noreturn]] static void Fail() { throw std::runtime_error("disk I/O error"); }
+  ReportOutcome SaveReport(const Report&, std::int64_t) override { Fail(); }
+  void RecordAlive(const std::string&, std::int64_t) override { Fail(); }
+  std::vector<SessionRow> ListSessions(const SessionFilter&) override { Fail(); }
+  std::vector<LogEntry> SessionLog(const std::string&) override { Fail(); }
+  std::vector<ConfigEntry> Config(const std::string&) override { Fail(); }
+  std::optional<std::string> SetConfig(const std::string&, const std::string&, const std::string&,
+                                       std::int64_t) override {
+    Fail();
+  }
+  std::optional<std::string> UnsetConfig(const std::string&, const std::string&) override { Fail(); }
+  std::vector<Product> Products(const std::optional<std::string>&, bool) override { Fail(); }
+  std::optional<Product> UpsertProduct(const Product&, std::int64_t) override { Fail(); }
+  bool RemoveProduct(const std::string&, std::int64_t, std::int64_t) override { Fail(); }
+  std::optional<Order> CreateOrder(const NewOrder&, std::int64_t) override { Fail(); }
+  PayOutcome MarkPaid(const std::string&, const std::string&, std::int64_t) override { Fail(); }
+  std::vector<Order> TakePaidOrders(const std::string&, const std::string&, const std::string&,
+                                    std::int64_t) override {
+    Fail();
+  }
+  std::vector<Order> ListOrders(const OrderFilter&) override { Fail(); }
+  bool AddCode(const RedeemCode&) override { Fail(); }
+  std::vector<RedeemCode> ListCodes(const std::optional<std::string>&) override { Fail(); }
+  RedeemOutcome Redeem(const std::string&, const std::string&, const std::string&, const std::string&,
+                       std::int64_t) override {
+    Fail();
+  }
+  std::int64_t AddFeedback(const std::string&, const std::string&, const std::string&, const std::string&,
+                           std::int64_t) override {
+    Fail();
+  }
+  std::vector<FeedbackMessage> FeedbackThread(const std::string&, const std::string&, const std::string&, bool,
+                                              std::int64_t) override {
+    Fail();
+  }
+  bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
+  std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
+  std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+};
+
+// A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
+// report is then kept and resent), and the "E" text says the same to a person, in their language.
+TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  GameCentre centre(repository, [] { return std::int64_t{1}; }, log);
+  struct Case {
+    const char* action;
+    const char* params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Client.Report", R"({"logs":[{"type":"valid","sid":"S","time":1}],"time":2})",
+       "The server could not handle the request; please try again later."},
+      {"Client.Alive", R"({"sessionId":"S","lang":"zh"})", "服务器暂时无法处理请求，请稍后再试。"},
+      {"Order.GetPayResult", R"({"appId":"A","udid":"D","lang":"zht"})", "伺服器暫時無法處理請求，請稍後再試。"},
+      {"Client.UseRedeemCode", R"({"appId":"A","udid":"D","code":"X"})",
+       "The server could not handle the request; please try again later."},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = centre.Call(c.action, c.params);
+    EXPECT_EQ(answer.status, 503) << c.action;
+    namespace Json = ZynPlugin::Data::Json;
+    EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(), c.error) << c.action;
+  }
+  EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
+}
+
+}  // namespace
+}  // namespace server
