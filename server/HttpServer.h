@@ -7,6 +7,8 @@
 //   POST /sandbox/pay   form field "orderId": marks a pending order paid, as a real store would;
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
 //   GET  /health        {"ok":true}, for scripts that wait for the server
+//   POST /api/update/check                       the hot update's check (form field "P"), UpdateService
+//   GET  /api/update/file/<versionCode>/<name>/<version>   one patch file
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
 // limit counts the decoded bytes). Bad forms get the game centre's "E" answer with HTTP 200.
@@ -18,6 +20,7 @@
 
 #include "server/GameCentre.h"
 #include "server/Log.h"
+#include "server/UpdateService.h"
 #include "server/store/Repository.h"
 
 namespace httplib {
@@ -39,6 +42,9 @@ struct HttpOptions {
   // Longest wait for the next request on a kept-alive connection; short, because an idle connection
   // holds one worker thread.
   int keepAliveSeconds = 2;
+  // The address clients reach this server at ("https://game.example.com"), put in the patch download
+  // addresses; empty: "http://" and the Host the check was sent to.
+  std::string publicUrl;
 };
 
 class HttpServer {
@@ -65,7 +71,9 @@ class HttpServer {
   Clock clock_;
   Log& log_;
   GameCentre centre_;
+  UpdateService update_;
   std::unique_ptr<httplib::Server> http_;
+  int port_ = 0;
   std::atomic<bool> serving_ = false;
   std::atomic<bool> finished_ = false;
   std::atomic<bool> stopRequested_ = false;

@@ -52,6 +52,16 @@ class BrokenRepository final : public Repository {
   bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
   std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+  std::optional<PatchLevel> LatestPatchLevel(std::int64_t) override { Fail(); }
+  std::vector<PatchLevel> PatchLevels(const std::optional<std::int64_t>&) override { Fail(); }
+  std::int64_t PublishPatchLevel(const PatchLevel&, const std::vector<PatchUpload>&, std::int64_t,
+                                 std::int64_t) override {
+    Fail();
+  }
+  std::optional<std::string> PatchFile(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
+  void SetPackage(const AppPackage&) override { Fail(); }
+  std::optional<AppPackage> NewestPackage() override { Fail(); }
+  std::vector<AppPackage> Packages() override { Fail(); }
 };
 
 // A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
