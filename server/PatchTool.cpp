@@ -175,15 +175,18 @@ std::map<std::string, Made> MakePatches(const fs::path& dir) {
 void Publish(const Arguments& args, store::Repository& repository, std::ostream& out, std::int64_t now) {
   const std::int64_t versionCode = VersionCode(args.Required("--version-code"));
   if (args.words.size() != 2) throw UsageError("publish takes one folder");
-  const std::string info = args.Optional("--info").value_or("");
-  if (info.size() > 4096) throw UsageError("--info must be at most 4096 bytes");
-  const std::string url = args.Optional("--url").value_or("");
-  if (!url.empty() && (!IsWebAddress(url) || url.find("{0}") == std::string::npos)) {
+  const std::optional<std::string> infoOption = args.Optional("--info");
+  if (infoOption && infoOption->size() > 4096) throw UsageError("--info must be at most 4096 bytes");
+  const std::optional<std::string> urlOption = args.Optional("--url");
+  if (urlOption && !urlOption->empty() && (!IsWebAddress(*urlOption) || urlOption->find("{0}") == std::string::npos)) {
     throw UsageError("--url must be an http or https address holding {0} (the name) and usually {1} (the version)");
   }
   const std::map<std::string, Made> files = MakePatches(args.words[1]);
 
   const std::optional<store::PatchLevel> previous = repository.LatestPatchLevel(versionCode);
+  // Unless given, the notice and the address stay those of the latest level.
+  const std::string info = infoOption ? *infoOption : previous ? previous->info : std::string();
+  const std::string url = urlOption ? *urlOption : previous ? previous->url : std::string();
   const std::int64_t previousNumber = previous ? previous->patchVersion : 0;
   const std::int64_t number = previousNumber + 1;
   std::map<std::string, store::PatchEntry> before;

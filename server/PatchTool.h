@@ -11,6 +11,8 @@
 //       changed (or are new) get a new patch file and the new level's number as version, files that are
 //       gone get a delete marker, the rest keep their entries; the new level is stored in one
 //       transaction. Nothing changed: nothing is stored. Hidden files and symbolic links are skipped.
+//       --info (the notice) and --url (the download address template; "" for this server's) default
+//       to the latest level's.
 //   patch list --db PATH [--version-code N] [--files]
 //   patch package --db PATH --version-code N --url URL [--info TEXT]   a newer app package's page
 //   patch packages --db PATH
