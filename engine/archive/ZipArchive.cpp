@@ -172,7 +172,7 @@ std::optional<std::string> ZipWriter::Finish(std::string* error) const {
     }
     const auto at = static_cast<zip_uint64_t>(index);
     if (zip_file_set_mtime(archive, at, kFixedTime, 0) != 0 ||
-        zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 9) != 0) {
+        zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0) {
       return abandon(std::string("cannot add \"") + name + "\": " + zip_strerror(archive));
     }
   }

@@ -95,7 +95,23 @@ bool UpdateManager::DeleteFiles(bool all) {
   std::vector<fs::path> doomed;
   for (const auto& entry : fs::directory_iterator(*dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (!all && (name == kIndexFile || (_patchIndexLocal && _patchIndexLocal->Find(name)))) continue;
+    if (!all && name == kIndexFile) continue;
+    const Patch* recorded = _patchIndexLocal ? _patchIndexLocal->Find(name) : nullptr;
+    if (!all && recorded && !recorded->NeedDelete()) continue;
+    // A staged download whose record was written: the crash came before its rename, which ends now.
+    if (!all && name.starts_with(kStagedPrefix)) {
+      const std::string target = name.substr(std::string_view(kStagedPrefix).size());
+      const Patch* staged = _patchIndexLocal ? _patchIndexLocal->Find(target) : nullptr;
+      std::optional<std::string> md5 = staged ? engine::crypto::Md5HexOfFile(entry.path()) : std::nullopt;
+      if (staged && !staged->NeedDelete() && md5 && engine::crypto::SameMd5Hex(*md5, staged->MD5)) {
+        std::error_code renameError;
+        fs::rename(entry.path(), *dir / target, renameError);
+        if (!renameError) {
+          deleted = true;
+          continue;
+        }
+      }
+    }
     doomed.push_back(entry.path());
   }
   for (const fs::path& path : doomed) {
@@ -341,6 +357,13 @@ void UpdateManager::DownloadNext() {
       return;
     }
     if (!patch.NeedDelete()) break;
+    // Recorded first: a crash before the file goes leaves a marker whose file the next boot deletes.
+    _patchIndexLocal->SetPatch(name, patch);
+    std::string reason;
+    if (!WriteLocalIndex(&reason)) {
+      Fail(reason);
+      return;
+    }
     std::error_code ec;
     fs::remove(*dir / name, ec);
     if (ec) {
@@ -348,12 +371,6 @@ void UpdateManager::DownloadNext() {
       return;
     }
     Notify([&](IUpdateListener& l) { l.OnPatchDownloadProgress(name, 1.0f, number, total); });
-    _patchIndexLocal->SetPatch(name, patch);
-    std::string reason;
-    if (!WriteLocalIndex(&reason)) {
-      Fail(reason);
-      return;
-    }
     ++current_;
   }
   if (current_ >= queue_.size()) {
@@ -404,19 +421,30 @@ void UpdateManager::OnDownloaded(std::size_t at, const std::optional<std::string
     Fail(name + ": not enough free disk space");
     return;
   }
+  // Staged, recorded, then renamed over the old file: whenever a crash comes, the next boot finds either
+  // the old file with its old record, or the staged file with its new record and finishes the rename.
   std::string reason;
-  if (!engine::WriteFileAtomically(*dir / name, body, &reason)) {
+  const fs::path staged = *dir / (kStagedPrefix + name);
+  if (!engine::WriteFileAtomically(staged, body, &reason)) {
     Fail(name + ": " + reason);
+    return;
+  }
+  _patchIndexLocal->SetPatch(name, patch);
+  if (!WriteLocalIndex(&reason)) {
+    std::error_code ec;
+    fs::remove(staged, ec);
+    Fail(reason);
+    return;
+  }
+  std::error_code ec;
+  fs::rename(staged, *dir / name, ec);
+  if (ec) {
+    Fail(name + ": renaming failed (" + ec.message() + ")");
     return;
   }
   const int number = static_cast<int>(at) + 1;
   const int total = static_cast<int>(queue_.size());
   Notify([&](IUpdateListener& l) { l.OnPatchDownloadProgress(name, 1.0f, number, total); });
-  _patchIndexLocal->SetPatch(name, patch);
-  if (!WriteLocalIndex(&reason)) {
-    Fail(reason);
-    return;
-  }
   ++current_;
   DownloadNext();
 }

@@ -12,9 +12,10 @@
 //
 // Boot (Init): no index -> a new empty one (version -1, patch level 0); an index of another app version
 // code (the app was updated) or one that cannot be read -> every file of the directory is deleted and
-// the index starts empty; otherwise the index is the installed state, and files it does not record
-// (left by a crash between writing a file and recording it, or by anyone else) are deleted, so what
-// the resource loader sees is always what the index says.
+// the index starts empty; otherwise the index is the installed state: a staged download it already
+// records is put in place, and every other file it does not record as installed (a staged download not
+// yet recorded, a temporary file, the file of a recorded delete marker, anything else) is deleted, so
+// what the resource loader sees is always what the index says.
 //
 // Check (CheckUpdate): Init again, then one POST to CheckUpdateUrl with the form field "P" = {"version",
 // "patchVersion", the members of CustomData}, without a time-out. The answer {"P": {"Type": ...}} is
@@ -32,10 +33,11 @@
 // lacks, each delete marker, and each whose local version is lower. One at a time: a delete marker
 // deletes the file (progress 1.0); any other is fetched from the index's "URL" template ({0} = the
 // name, {1} = the version; no time-out), must match its MD5 (a mismatch is a download failure, retried
-// by the next check: a corrupt body is never installed), and replaces the file atomically (temporary
-// file, flush, rename), after which the patch is recorded and the index rewritten the same way. A kill
-// at any moment leaves the previous consistent state. A download that does not fit the free disk space
-// (with a reserve) fails before anything is written. When all are done the index takes the app's
+// by the next check: a corrupt body is never installed), is written (temporary file, flush, rename) as
+// a staged file, then recorded in the index (rewritten the same way), then renamed over the old file;
+// a delete marker is recorded before its file goes. A kill at any moment leaves, after the next boot, a
+// consistent state: each patch either as it was or as downloaded. A download that does not fit the
+// free disk space (with a reserve) fails before anything is written. When all are done the index takes the app's
 // version code and the new patch level, the resource loader re-reads the directory,
 // OnPatchDownloadFinish is reported and a new check runs.
 
@@ -64,6 +66,8 @@ class UpdateManager final : public engine::Component {
  public:
   static constexpr const char* kObjectName = "UpdateManager(AUTO)";
   static constexpr const char* kIndexFile = ".patchIndex";
+  // A downloaded file waits under this prefix (no patch name starts with ".") until it is recorded.
+  static constexpr const char* kStagedPrefix = ".new-";
   // The largest patch body accepted.
   static constexpr std::size_t kMaxPatchBytes = std::size_t{64} << 20;
   // Free space left over after a download, so an update never fills the disk.

@@ -171,15 +171,27 @@ TEST_F(UpdateBootTest, FilesTheIndexDoesNotRecordAreDeletedAtBoot) {
   index.SetPatch("kept", Patch{2, 3, "900150983cd24fb0d6963f7d28e17f72"});
   index.SetPatch("removed", Patch{2, 0, ""});
   WriteIndex(index);
+  index.SetPatch("renamed", Patch{2, 3, "900150983cd24fb0d6963f7d28e17f72"});
+  index.SetPatch("wrong", Patch{2, 3, "900150983cd24fb0d6963f7d28e17f72"});
+  WriteIndex(index);
   WriteFile(Dir() / "kept", "abc");
-  // What a crash leaves: a temporary file of a write, a file written but not yet recorded.
-  WriteFile(Dir() / "kept.tmp-a1b2c3", "ab");
+  // What a crash leaves: temporary files of a write, a staged download recorded but not yet renamed
+  // (finished now), one whose record never came (dropped, the old file stays), the file of a recorded
+  // delete marker, and anything else.
+  WriteFile(Dir() / ".new-kept.tmp-a1b2c3", "ab");
   WriteFile(Dir() / ".patchIndex.tmp-XYZ123", "half");
+  WriteFile(Dir() / "renamed", "old");
+  WriteFile(Dir() / ".new-renamed", "abc");
+  WriteFile(Dir() / "wrong", "abc");
+  WriteFile(Dir() / ".new-wrong", "not what the index says");
+  WriteFile(Dir() / "removed", "x");
   WriteFile(Dir() / "written-not-recorded", "x");
   Manager().Init(100);
-  EXPECT_EQ(Entries(Dir()), (std::vector<std::string>{".patchIndex", "kept"}));
+  EXPECT_EQ(Entries(Dir()), (std::vector<std::string>{".patchIndex", "kept", "renamed", "wrong"}));
   EXPECT_EQ(Manager().PatchVersionCode(), 2);
   EXPECT_EQ(ReadFile(Dir() / "kept"), "abc");
+  EXPECT_EQ(ReadFile(Dir() / "renamed"), "abc");
+  EXPECT_EQ(ReadFile(Dir() / "wrong"), "abc");
 }
 
 }  // namespace
