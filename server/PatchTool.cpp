@@ -132,7 +132,7 @@ std::map<std::string, Made> MakePatches(const fs::path& dir) {
     if (!entry.is_regular_file(ec)) continue;
     const std::string relative = fs::relative(entry.path(), dir, ec).generic_string();
     if (ec || relative.empty()) throw Failure("cannot place " + entry.path().string() + " inside " + dir.string());
-    if (entry.file_size(ec) > kMaxFileBytes) throw Failure(relative + " is larger than 64 MiB");
+    if (entry.file_size(ec) > kMaxFileBytes) throw Failure(Printable(relative, 200) + " is larger than 64 MiB");
 
     Made patch;
     patch.source = relative;
@@ -140,34 +140,40 @@ std::map<std::string, Made> MakePatches(const fs::path& dir) {
     patch.contentMd5 = engine::crypto::Md5Hex(bytes);
     const std::size_t slash = relative.rfind('/');
     const std::string stem = fs::path(leaf).stem().string();
+    // A streaming asset is named like its file without the extension; any other resource like its path
+    // without the extension, "/" as "_!_".
     if (slash == std::string::npos) {
-      // A streaming asset: the raw file, named without its extension.
       patch.name = stem;
-      patch.data = std::move(bytes);
     } else {
-      const std::string path = relative.substr(0, slash + 1) + stem;
-      for (char c : path) {
+      for (char c : relative.substr(0, slash + 1) + stem) {
         if (c == '/') {
           patch.name += "_!_";
         } else {
           patch.name += c;
         }
       }
+    }
+    if (!IsPatchName(patch.name)) {
+      throw Failure(Printable(relative, 200) + " cannot be a patch: its name \"" + Printable(patch.name, 100) +
+                    "\" would be empty, over 200 bytes, hidden, or hold \"..\", \"\\\" or a control character");
+    }
+    if (slash == std::string::npos) {
+      patch.data = std::move(bytes);
+    } else {
       engine::ZipWriter zip;
       zip.Add(stem, std::move(bytes));
       std::string reason;
       std::optional<std::string> archive = zip.Finish(&reason);
-      if (!archive) throw Failure("cannot pack " + relative + ": " + reason);
+      if (!archive) throw Failure("cannot pack " + Printable(relative, 200) + ": " + reason);
       patch.data = std::move(*archive);
-      if (patch.data.size() > kMaxFileBytes) throw Failure(relative + " packs to more than 64 MiB");
+      if (patch.data.size() > kMaxFileBytes) throw Failure(Printable(relative, 200) + " packs to more than 64 MiB");
     }
-    if (!IsPatchName(patch.name)) {
-      throw Failure(relative + " cannot be a patch: its name \"" + Printable(patch.name, 100) +
-                    "\" would be empty, over 200 bytes, hidden, or hold \"..\", \"\\\" or a control character");
+    if (auto at = made.find(patch.name); at != made.end()) {
+      throw Failure(Printable(at->second.source, 200) + " and " + Printable(relative, 200) + " would both be the patch " +
+                    Printable(patch.name, 200));
     }
-    if (auto [at, added] = made.emplace(patch.name, patch); !added) {
-      throw Failure(at->second.source + " and " + relative + " would both be the patch " + patch.name);
-    }
+    std::string name = patch.name;
+    made.emplace(std::move(name), std::move(patch));
   }
   return made;
 }
@@ -212,7 +218,7 @@ void Publish(const Arguments& args, store::Repository& repository, std::ostream&
                             static_cast<std::int64_t>(file.data.size())};
     level.entries.push_back(entry);
     uploads.push_back({name, entry.md5, file.data});
-    changed.push_back(name + " (" + file.source + ") version=" + std::to_string(number) +
+    changed.push_back(Printable(name, 200) + " (" + Printable(file.source, 200) + ") version=" + std::to_string(number) +
                       " size=" + std::to_string(entry.size) + " md5=" + entry.md5);
   }
   for (const auto& [name, entry] : before) {
@@ -232,7 +238,7 @@ void Publish(const Arguments& args, store::Repository& repository, std::ostream&
   out << "published patch level " << stored << " of version code " << versionCode << ": " << changed.size()
       << " changed, " << removed.size() << " removed, " << kept << " unchanged\n";
   for (const std::string& line : changed) out << "  changed " << line << "\n";
-  for (const std::string& name : removed) out << "  removed " << name << "\n";
+  for (const std::string& name : removed) out << "  removed " << Printable(name, 200) << "\n";
 }
 
 void List(const Arguments& args, store::Repository& repository, std::ostream& out) {

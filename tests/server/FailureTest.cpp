@@ -4,6 +4,7 @@
 
 #include "server/GameCentre.h"
 #include "server/Log.h"
+#include "server/UpdateService.h"
 #include "server/store/Repository.h"
 
 namespace server {
@@ -91,6 +92,19 @@ TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
     EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(), c.error) << c.action;
   }
   EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
+}
+
+TEST(FailureTest, AnUpdateCheckThatCannotReadTheStoreIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  UpdateService update(repository, log);
+  const Answer answer = update.Check(R"({"version":100,"patchVersion":0})", "http://127.0.0.1:1");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(),
+            "The server could not handle the request; please try again later.");
+  EXPECT_NE(logged.find("update check failed: disk I/O error"), std::string::npos) << logged;
 }
 
 }  // namespace
