@@ -169,8 +169,8 @@ std::map<std::string, Made> MakePatches(const fs::path& dir) {
       if (patch.data.size() > kMaxFileBytes) throw Failure(Printable(relative, 200) + " packs to more than 64 MiB");
     }
     if (auto at = made.find(patch.name); at != made.end()) {
-      throw Failure(Printable(at->second.source, 200) + " and " + Printable(relative, 200) + " would both be the patch " +
-                    Printable(patch.name, 200));
+      throw Failure(Printable(at->second.source, 200) + " and " + Printable(relative, 200) +
+                    " would both be the patch " + Printable(patch.name, 200));
     }
     std::string name = patch.name;
     made.emplace(std::move(name), std::move(patch));
@@ -218,8 +218,8 @@ void Publish(const Arguments& args, store::Repository& repository, std::ostream&
                             static_cast<std::int64_t>(file.data.size())};
     level.entries.push_back(entry);
     uploads.push_back({name, entry.md5, file.data});
-    changed.push_back(Printable(name, 200) + " (" + Printable(file.source, 200) + ") version=" + std::to_string(number) +
-                      " size=" + std::to_string(entry.size) + " md5=" + entry.md5);
+    changed.push_back(Printable(name, 200) + " (" + Printable(file.source, 200) + ") version=" +
+                      std::to_string(number) + " size=" + std::to_string(entry.size) + " md5=" + entry.md5);
   }
   for (const auto& [name, entry] : before) {
     if (files.count(name)) continue;

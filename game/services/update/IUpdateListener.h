@@ -16,8 +16,8 @@ class IUpdateListener {
   // Patches are to be downloaded (a new level, or files that failed the verification).
   virtual void OnFindPatchUpdate(const std::string& /*info*/, float /*size*/) {}
   // Progress 0..1 of patch currentPatch of totalPatch (1-based).
-  virtual void OnPatchDownloadProgress(const std::string& /*patchName*/, float /*currentProgress*/, int /*currentPatch*/,
-                                       int /*totalPatch*/) {}
+  virtual void OnPatchDownloadProgress(const std::string& /*patchName*/, float /*currentProgress*/,
+                                       int /*currentPatch*/, int /*totalPatch*/) {}
   // The download sequence stopped; the patches recorded so far stay installed.
   virtual void OnPatchDownloadFail(const std::string& /*error*/) {}
   virtual void OnPatchDownloadFinish() {}

@@ -254,7 +254,8 @@ Asset ResManager::LoadBuiltIn(std::string_view path, AssetType type) {
       auto* renderer = engine().GetSystem<engine::Renderer>();
       std::string_view name = path;
       if (name.starts_with(kPictureFolder)) name.remove_prefix(kPictureFolder.size());
-      if (renderer && path.starts_with(kPictureFolder) && renderer->HasSprite(name)) asset.sprite = renderer->GetSprite(name);
+      if (renderer && path.starts_with(kPictureFolder) && renderer->HasSprite(name))
+        asset.sprite = renderer->GetSprite(name);
       break;
     }
     case AssetType::Clip: {
@@ -387,7 +388,8 @@ std::optional<std::string> ResManager::LoadPatchedStreamingAsset(std::string_vie
 std::optional<std::string> ResManager::LoadStreamingAsset(std::string_view path) {
   const std::string address = StreamingAssetAddress(path);
   if (!address.starts_with("file://")) {
-    if (!address.empty()) engine::Log::Error("[ResManager] A streaming asset is read from local files only: " + std::string(path));
+    if (!address.empty())
+      engine::Log::Error("[ResManager] A streaming asset is read from local files only: " + std::string(path));
     return std::nullopt;
   }
   if (auto patched = LoadPatchedStreamingAsset(path)) return patched;
@@ -492,7 +494,9 @@ std::shared_ptr<engine::Sprite> UResources::LoadSprite(std::string_view path) {
   return Load(path, AssetType::Sprite).sprite;
 }
 
-std::shared_ptr<engine::AudioClip> UResources::LoadClip(std::string_view path) { return Load(path, AssetType::Clip).clip; }
+std::shared_ptr<engine::AudioClip> UResources::LoadClip(std::string_view path) {
+  return Load(path, AssetType::Clip).clip;
+}
 
 void UResources::LoadAsync(std::string_view path, ResManager::AssetDone onDone) {
   LoadAsync(path, AssetType::Text, std::move(onDone));

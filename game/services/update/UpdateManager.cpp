@@ -117,7 +117,8 @@ bool UpdateManager::DeleteFiles(bool all) {
   for (const fs::path& path : doomed) {
     std::error_code removeError;
     if (fs::remove_all(path, removeError) > 0) deleted = true;
-    if (removeError) engine::Log::Error(kTag + std::string("Cannot delete ") + path.string() + ": " + removeError.message());
+    if (removeError)
+      engine::Log::Error(kTag + std::string("Cannot delete ") + path.string() + ": " + removeError.message());
   }
   return deleted;
 }
@@ -201,7 +202,8 @@ void UpdateManager::CheckUpdate() {
     }
     OnAnswer(transfer.text());
   };
-  checkRequest_ = HttpManager::Instance(engine()).Post(CheckUpdateUrl, {{"P", RequestObject()->ToString()}}, std::move(def));
+  checkRequest_ =
+      HttpManager::Instance(engine()).Post(CheckUpdateUrl, {{"P", RequestObject()->ToString()}}, std::move(def));
 }
 
 void UpdateManager::OnAnswer(const std::string& body) {

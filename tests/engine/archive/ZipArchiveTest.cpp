@@ -1,9 +1,9 @@
-#include "engine/archive/ZipArchive.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "engine/archive/ZipArchive.h"
 
 namespace engine {
 namespace {

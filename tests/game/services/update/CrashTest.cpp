@@ -46,9 +46,9 @@ TEST_F(UpdateManagerTest, AServerThatDiesMidDownloadLeavesTheGameOnWhatItHasAndT
 
   // The server is back (on another port); the next check downloads the rest.
   server_.reset();
-  EXPECT_EQ(Check(), (std::vector<std::string>{"find::" + std::to_string(std::stoll(Size("en_!_ScriptText")) +
-                                                                          std::stoll(Size("zz_!_big"))),
-                                               "done:zz_!_big:1/1", "finish", "verify", "verifyOk", "pass"}));
+  EXPECT_EQ(Check(), (std::vector<std::string>{
+                         "find::" + std::to_string(std::stoll(Size("en_!_ScriptText")) + std::stoll(Size("zz_!_big"))),
+                         "done:zz_!_big:1/1", "finish", "verify", "verifyOk", "pass"}));
   EXPECT_TRUE(Consistent(Dir()));
   EXPECT_EQ(ReadIndex(Dir()).PatchVersion, 2);
   std::optional<engine::ZipReader> zip = engine::ZipReader::Open(ReadFile(Dir() / "zz_!_big"));
@@ -85,7 +85,8 @@ struct KillTrial {
     }
   };
   manager.CheckUpdate(url, nullptr, &listener);
-  StepUntil(host, [&] { return Ended(listener); }, 60);
+  StepUntil(
+      host, [&] { return Ended(listener); }, 60);
   (void)!write(signal, listener.Heard("pass") ? "p" : "e", 1);
   for (;;) pause();
 }

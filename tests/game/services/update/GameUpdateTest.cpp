@@ -79,7 +79,8 @@ std::uint32_t PixelAt(engine::TestHost& host, int x, int y) {
 std::pair<int, int> LogoPoint(engine::TestHost& host) {
   host.engine().GetSystem<engine::UISystem>()->UpdateLayout();
   engine::Rect rect = Title()->imgLogo->rectTransform()->ScreenRect();
-  return {static_cast<int>(rect.x + rect.w * 0.06f), host.renderer().height() - static_cast<int>(rect.y + rect.h * 0.06f)};
+  return {static_cast<int>(rect.x + rect.w * 0.06f),
+          host.renderer().height() - static_cast<int>(rect.y + rect.h * 0.06f)};
 }
 
 class GameUpdateTest : public ::testing::Test {
@@ -142,13 +143,17 @@ TEST_F(GameUpdateTest, APublishedTitleTextAndLogoAreDownloadedVerifiedAndShownAf
   // Download (the bar shows), verify, restart: a new client, a new title.
   Client* first = Client::Ins;
   std::vector<std::string> bar;
-  ASSERT_TRUE(StepUntil(host_, [&] {
-    if (UpdateProgress::Ins && UpdateProgress::Ins->gameObject().activeInHierarchy() && UpdateProgress::Ins->txtProgress) {
-      if (bar.empty()) host_.Screenshot(Shot("update_downloading.png").string());
-      bar.push_back(UpdateProgress::Ins->txtProgress->text);
-    }
-    return Client::Ins != first && TitleUp();
-  }, 30));
+  ASSERT_TRUE(StepUntil(
+      host_,
+      [&] {
+        if (UpdateProgress::Ins && UpdateProgress::Ins->gameObject().activeInHierarchy() &&
+            UpdateProgress::Ins->txtProgress) {
+          if (bar.empty()) host_.Screenshot(Shot("update_downloading.png").string());
+          bar.push_back(UpdateProgress::Ins->txtProgress->text);
+        }
+        return Client::Ins != first && TitleUp();
+      },
+      30));
   host_.Step(3);
   EXPECT_TRUE(host_.log().Contains(engine::LogLevel::Plain, "Find patch: New title, "));
   EXPECT_TRUE(host_.log().Contains(engine::LogLevel::Plain, "restarting the game"));

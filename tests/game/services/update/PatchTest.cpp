@@ -91,8 +91,9 @@ TEST(PatchIndexTest, ReadsTolerantlyAndWritesTheLocalForm) {
 
   index.SetPatch("c", Patch{4, 2, "d"});
   EXPECT_FLOAT_EQ(index.TotalPatchSize(), 12.5f);
-  EXPECT_EQ(index.ToJson()->ToString(),
-            R"({"Version":100,"PatchVersion":3,"PatchBaseURL":"http://h/{0}/{1}","Patches":{"a":{"Version":2,"Size":10.5,"MD5":"ABC"},"b":{"Version":0,"Size":0.0,"MD5":""},"c":{"Version":4,"Size":2.0,"MD5":"d"},"gone":{"Version":3,"Size":0.0,"MD5":""}}})");
+  EXPECT_EQ(
+      index.ToJson()->ToString(),
+      R"({"Version":100,"PatchVersion":3,"PatchBaseURL":"http://h/{0}/{1}","Patches":{"a":{"Version":2,"Size":10.5,"MD5":"ABC"},"b":{"Version":0,"Size":0.0,"MD5":""},"c":{"Version":4,"Size":2.0,"MD5":"d"},"gone":{"Version":3,"Size":0.0,"MD5":""}}})");
 
   PatchIndex fresh;
   EXPECT_EQ(fresh.Version, -1);

@@ -10,8 +10,8 @@
 
 #include "engine/archive/ZipArchive.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/Platform.h"
 #include "engine/crypto/Md5.h"
+#include "engine/runtime/Platform.h"
 #include "engine/testing/TestHost.h"
 #include "game/client/CipherUtil.h"
 #include "game/client/ClientEngine.h"
@@ -39,8 +39,8 @@ TEST_F(UpdateManagerTest, APublishedLevelIsDownloadedRecordedVerifiedAndPassed) 
   WriteFile(Folder() / "art/logo_bg.png", ReadFile(Resources() / "art/map.png"));
   WriteFile(Folder() / "Config.json", "configuration");
   Publish(Db(), kVersion, Folder(), {"--info", "Spring"});
-  const long long total = std::stoll(Size("Config")) + std::stoll(Size("art_!_logo_bg")) +
-                          std::stoll(Size("en_!_UIPrefabText"));
+  const long long total =
+      std::stoll(Size("Config")) + std::stoll(Size("art_!_logo_bg")) + std::stoll(Size("en_!_UIPrefabText"));
 
   EXPECT_EQ(Check(), (std::vector<std::string>{"find:Spring:" + std::to_string(total), "done:Config:1/3",
                                                "done:art_!_logo_bg:2/3", "done:en_!_UIPrefabText:3/3", "finish",
@@ -72,9 +72,8 @@ TEST_F(UpdateManagerTest, AFileRemovedFromTheLevelIsDeletedAndReportsItsProgress
   RecordingListener listener;
   std::vector<std::pair<std::string, float>> progress;
   listener.onProgress = [&](const std::string& name, float p, int, int) { progress.emplace_back(name, p); };
-  EXPECT_EQ(Check(listener),
-            (std::vector<std::string>{"find::" + Size("en_!_ScriptText"), "done:Config:1/1", "finish", "verify",
-                                      "verifyOk", "pass"}));
+  EXPECT_EQ(Check(listener), (std::vector<std::string>{"find::" + Size("en_!_ScriptText"), "done:Config:1/1", "finish",
+                                                       "verify", "verifyOk", "pass"}));
   EXPECT_EQ(progress, (std::vector<std::pair<std::string, float>>{{"Config", 1.0f}}));
   EXPECT_FALSE(fs::exists(Dir() / "Config"));
   EXPECT_TRUE(ReadIndex(Dir()).Find("Config")->NeedDelete());
@@ -157,7 +156,8 @@ TEST_F(UpdateManagerTest, AServiceErrorATransportErrorAndAnAnswerThatIsNotJsonRe
 
   fizztest::LocalHttpServer broken([](httplib::Server& s) {
     s.Post("/html", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html>", "text/html"); });
-    s.Post("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    s.Post("/empty",
+           [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
   });
   RecordingListener html;
   EXPECT_EQ(Check(html, nullptr, broken.Url("/html")),

@@ -170,8 +170,8 @@ class ServerProcess {
 // Publishes `folder` as the next patch level of `versionCode` into the database; the tool's output.
 inline std::string Publish(const fs::path& db, int versionCode, const fs::path& folder,
                            const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> args = {"patch", "publish", "--db", db.string(), "--version-code",
-                                   std::to_string(versionCode), folder.string()};
+  std::vector<std::string> args = {
+      "patch", "publish", "--db", db.string(), "--version-code", std::to_string(versionCode), folder.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   ToolRun run = RunServerTool(args);
   if (run.exitCode != 0) throw std::runtime_error("publish failed: " + run.err);
