@@ -188,24 +188,25 @@ TEST_F(GameUpdateTest, BackInTheForegroundTheGameChecksAgainOnlyAfterMoreThanThr
     return count;
   };
   ASSERT_TRUE(StepUntil(host_, [&] { return checks() == 1; }));
-  auto backInTheForeground = [&] {
+  // Whether coming back sends a check (it is sent at once, from the resume itself).
+  auto backInTheForegroundChecks = [&] {
     host_.engine().SendApplicationPause(true);
     host_.Step();
     host_.engine().SendApplicationPause(false);
-    host_.Step();
+    const bool sent = UpdateManager::Ins->checking();
+    EXPECT_TRUE(StepUntil(host_, [&] { return !UpdateManager::Ins->checking(); }));
+    return sent;
   };
 
   host_.clock().Advance(MenuUpdateListener::kResumeCheckSeconds);
-  backInTheForeground();
-  EXPECT_FALSE(UpdateManager::Ins->checking());
+  EXPECT_FALSE(backInTheForegroundChecks());
   host_.clock().Advance(1);
-  backInTheForeground();
-  EXPECT_TRUE(UpdateManager::Ins->checking());
-  ASSERT_TRUE(StepUntil(host_, [&] { return checks() == 2 && !UpdateManager::Ins->checking(); }));
+  EXPECT_TRUE(backInTheForegroundChecks());
+  ASSERT_TRUE(StepUntil(host_, [&] { return checks() == 2; }));
   // The pass just now starts the three hours again.
   host_.clock().Advance(60);
-  backInTheForeground();
-  EXPECT_FALSE(UpdateManager::Ins->checking());
+  EXPECT_FALSE(backInTheForegroundChecks());
+  EXPECT_EQ(checks(), 2u);
 }
 
 }  // namespace
