@@ -140,8 +140,13 @@ TEST_F(GameUpdateTest, APublishedTitleTextAndLogoAreDownloadedVerifiedAndShownAf
   const auto [x, y] = LogoPoint(host_);
   const std::uint32_t logoBefore = PixelAt(host_, x, y);
 
-  // Download (the bar shows), verify, restart: a new client, a new title.
-  Client* first = Client::Ins;
+  // Download (the bar shows), verify, restart: a new client (its start-up logged again), a new title.
+  auto startUps = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : host_.log().entries()) count += entry.message == "[客户端]初始化完成";
+    return count;
+  };
+  ASSERT_EQ(startUps(), 1u);
   std::vector<std::string> bar;
   ASSERT_TRUE(StepUntil(
       host_,
@@ -151,7 +156,7 @@ TEST_F(GameUpdateTest, APublishedTitleTextAndLogoAreDownloadedVerifiedAndShownAf
           if (bar.empty()) host_.Screenshot(Shot("update_downloading.png").string());
           bar.push_back(UpdateProgress::Ins->txtProgress->text);
         }
-        return Client::Ins != first && TitleUp();
+        return startUps() == 2 && TitleUp();
       },
       30));
   host_.Step(3);
