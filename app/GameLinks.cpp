@@ -14,6 +14,7 @@
 #include "game/ui/outcome/InstallOutcome.h"
 #include "game/ui/settings/InstallSettings.h"
 #include "game/progress/GameModule.h"
+#include "game/services/native/NativeModule.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/audio/AudioManager.h"
 
@@ -31,6 +32,11 @@ void LinkGame() {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayMenuMusic();
   };
   screens.SessionScore = [] { return mainscript::Score; };
+  // Sharing is the host's: a phone's share sheet, the desktop's clipboard.
+  screens.Share = [](const std::string& text, const std::string& imagePath, const std::string& url) {
+    auto* client = GameClient::Client::Ins;
+    if (client && client->Native) client->Native->Share(text, imagePath, url);
+  };
   screens.PlayGameMusic = [] {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayGameMusic();
   };

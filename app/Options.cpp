@@ -28,6 +28,7 @@ constexpr FlagHelp kFlags[] = {
     {"--scene", "  --scene NAME         open a registered scene by name (Menu, Game, Empty, ArtSheet)"},
     {"--template", "  --template PATH      show one screen template alone (a path in the language folder, or a file)"},
     {"--autoplay", "  --autoplay           the bot plays --level N to its end and prints a JSON report line"},
+    {"--server", "  --server URL         the game centre's base URL (http:// or https://), instead of the build's"},
     {"--help", "  --help               this text"},
 };
 
@@ -162,6 +163,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.templatePath)) return std::nullopt;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--server") {
+      if (!value(v)) return std::nullopt;
+      const bool http = v.starts_with("http://") || v.starts_with("https://");
+      const std::size_t host = v.find("://") + 3;
+      if (!http || host >= v.size() || v.find_first_of(" \t\r\n") != std::string::npos) {
+        error =
+            Refuse(a, "--server needs an http:// or https:// address, such as http://127.0.0.1:8760, not " + Quoted(v));
+        return std::nullopt;
+      }
+      o.server = v;
     } else if (a == "--level") {
       if (!value(v)) return std::nullopt;
       const std::optional<std::uint64_t> level = ParseWhole(v, 1, kLastLevel);

@@ -22,6 +22,7 @@ struct Options {
   std::string scene;         // open this scene instead of the title
   std::string templatePath;  // show one screen template alone
   bool autoplay = false;     // the bot plays --level and prints its report
+  std::string server;        // the game centre's base URL; empty: the build setting
   bool help = false;
 };
 

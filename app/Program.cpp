@@ -8,15 +8,22 @@
 #include "game/board/GameScene.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/native/NativeModule.h"
 #include "game/services/update/InstallUpdate.h"
+#include "game/services/update/UpdateManager.h"
 
 namespace app {
 
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
+  ZynPlugin::InstallGameCenter();
   GameClient::GameModule::Install();
   ZynPlugin::Update::InstallUpdate();
+  // The game centre's identity carries the installed patch level.
+  ZynPlugin::GameCenterStartLinks().PatchVersion = [] {
+    return ZynPlugin::Update::UpdateManager::CurrentPatchVersionCode();
+  };
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

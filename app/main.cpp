@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "game/client/ClientEngine.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
 #include "host/DesktopHost.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   }
 
   app::BootProgram(engine);
+  if (!options->server.empty()) ZynPlugin::ZynGameCenter::SetBaseURL(options->server);
   // The game's door to the system on a desktop: the desktop host behind the native bridge.
   host::InstallDesktopHost(engine);
   // Declared after the engine, so it lets go of the engine before the engine is torn down.

@@ -67,8 +67,9 @@ Entry Lookup(TextId id) {
 }  // namespace
 
 Lang LangFromCode(std::string_view code) {
-  if (code == "zh") return Lang::Zh;
-  if (code == "zht") return Lang::Zht;
+  // The game sends its language as "zh_CN", "zh_TW" or "en_US"; the short forms are the game's own names.
+  if (code == "zh" || code == "zh_CN") return Lang::Zh;
+  if (code == "zht" || code == "zh_TW") return Lang::Zht;
   return Lang::En;
 }
 

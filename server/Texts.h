@@ -8,7 +8,7 @@ namespace server {
 
 enum class Lang { Zh, Zht, En };
 
-// "zh", "zht" or "en"; anything else is English, as in the game.
+// "zh" or "zh_CN", "zht" or "zh_TW", else English ("en", "en_US", anything unknown), as in the game.
 Lang LangFromCode(std::string_view code);
 std::string_view LangCode(Lang lang);
 

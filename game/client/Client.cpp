@@ -189,6 +189,13 @@ engine::Routine Client::StartInit(InitDone onDone) {
 void Client::FinishInit(const InitDone& onDone) {
   initStep_ = -1;
   starting_ = false;
+  if (const auto& start = Hooks().startServices) {
+    try {
+      start(*this);
+    } catch (const std::exception& e) {
+      engine::Log::Exception("[客户端]Starting the services failed: " + std::string(e.what()));
+    }
+  }
   for (int index = 0; index < kModuleSlotCount; ++index) {
     try {
       slots_[index]->Ready();
@@ -282,15 +289,22 @@ void Client::OnApplicationPause(bool paused) {
   if (!paused) {
     CallHook(ModuleSlot::Analytcs, "resume", pause);
     CallHook(ModuleSlot::Notification, "resume", pause);
-    return;
+  } else {
+    CallHook(ModuleSlot::Analytcs, "pause", pause);
+    try {
+      SaveData();
+    } catch (const std::exception& e) {
+      engine::Log::Exception("[客户端]Saving on pause failed: " + std::string(e.what()));
+    }
+    CallHook(ModuleSlot::Notification, "pause", pause);
   }
-  CallHook(ModuleSlot::Analytcs, "pause", pause);
-  try {
-    SaveData();
-  } catch (const std::exception& e) {
-    engine::Log::Exception("[客户端]Saving on pause failed: " + std::string(e.what()));
+  if (const auto& hook = Hooks().applicationPause) {
+    try {
+      hook(paused);
+    } catch (const std::exception& e) {
+      engine::Log::Exception("[客户端]The services' pause hook failed: " + std::string(e.what()));
+    }
   }
-  CallHook(ModuleSlot::Notification, "pause", pause);
 }
 
 void Client::OnApplicationQuit() {

@@ -31,6 +31,7 @@ class Engine;
 
 namespace GameClient {
 
+class Client;
 class NativeModule;
 class AdsModule;
 class AnalytcsModule;
@@ -68,6 +69,12 @@ struct StartUpHooks {
   std::function<void(int versionCode)> startUpdateManager;
   // The boot's callback for a start-up without error: close the loading board, show the title screen.
   std::function<void()> onReady;
+  // Start-up, once every module has finished Init and before any is made ready: starts the services
+  // that need the modules' state (the game centre, with the identity the native module gives).
+  std::function<void(Client& client)> startServices;
+  // The application went to the background (true) or came back (false), after the modules' hooks;
+  // with the same filtering (only once start-up finished, only a change of state).
+  std::function<void(bool paused)> applicationPause;
 };
 
 class Client : public engine::Component {
@@ -107,10 +114,10 @@ class Client : public engine::Component {
 
   // Logs "[客户端]开始初始化", registers the modules (once) and, unless start-up finished or is
   // running, starts it: after one frame the loading board shows, the save document is read (SaveFile),
-  // and the modules are initialised one after another in slot order. When the last has finished: Ready()
-  // on every module, "[客户端]初始化完成" (or the recorded error), Inited, onDone(error), the save
-  // listener and the 2-second save timer. A module whose Init throws is logged and skipped (its stored
-  // entry is kept as it was in the document); a module that never finishes Init holds start-up (a
+  // and the modules are initialised one after another in slot order. When the last has finished: the
+  // services' hook (Hooks().startServices), Ready() on every module, "[客户端]初始化完成" (or the recorded error),
+  // Inited, onDone(error), the save listener and the 2-second save timer. A module whose Init throws is logged and
+  // skipped (its stored entry is kept as it was in the document); a module that never finishes Init holds start-up (a
   // warning is logged after 10 s).
   void Init(InitDone onDone);
   bool Inited() const { return inited_; }
@@ -155,7 +162,7 @@ class Client : public engine::Component {
   void OnDestroy() override;
   // Ignored until Inited, and when it repeats the current state. Game's hook first; on resume Analytcs
   // then Notification; on pause Analytcs, the save, then Notification (which sends the lives-full notice
-  // and re-arms its reminders).
+  // and re-arms its reminders). Then the services' hook (Hooks().applicationPause).
   void OnApplicationPause(bool paused) override;
   // Game's hook, then a save.
   void OnApplicationQuit() override;

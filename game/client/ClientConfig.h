@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "game/client/Multicast.h"
 #include "game/client/json/Json.h"
 
 namespace GameClient {
@@ -42,8 +43,9 @@ class ClientConfig {
   bool IsZuzovido = false;
   // Remote configuration; null when not given.
   ZynPlugin::Data::Json::JArrayPtr AdHideTime;
-  // Called after every remote-configuration update.
-  std::function<void()> OnChange;
+  // Called after every remote-configuration update. `OnChange = f` makes f the only listener; screens
+  // that refresh while they are open Add a listener and Remove it when they close.
+  Multicast<> OnChange;
   ZynPlugin::Data::Json::JObjectPtr NativeConfig = ZynPlugin::Data::Json::JObject::New();
   ZynPlugin::Data::Json::JObjectPtr ServerConfig = ZynPlugin::Data::Json::JObject::New();
 

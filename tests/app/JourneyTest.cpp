@@ -22,6 +22,8 @@
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/progress/InitScript.h"
+#include "game/services/native/testing/ScriptedNativeHost.h"
+#include "game/ui/ScreenLinks.h"
 #include "game/ui/GameBoard.h"
 #include "game/ui/LevelBoard.h"
 #include "game/ui/MainBoard.h"
@@ -294,6 +296,22 @@ TEST(Journey, WinThreeStarsThenLoseBuyExtraBallsAndWinAndTheMapKeepsItAll) {
   }
   TearDownProgram();
   std::filesystem::remove_all(dir);
+}
+
+// The complete screen's share button reaches the host through the booted program's link.
+TEST(Journey, ShareGoesToTheHost) {
+  engine::TestHost host;
+  auto native = GameClient::Testing::ScriptedNativeHost::InstallOn(host.engine());
+  native->Answer("init", {.content = R"({"Config":{"TypeName":"desktop"}})"});
+  SetUpProgram(host);
+  ASSERT_TRUE(OpenMap(host));
+  ASSERT_TRUE(GameUI::Links().Share);
+  GameUI::Links().Share("Come and play", "", "https://example.org/fizz");
+  const auto shares = native->CallsOf("share");
+  ASSERT_EQ(shares.size(), 1u) << native->Transcript();
+  EXPECT_EQ(shares[0].Arg<std::string>(0), "Come and play");
+  EXPECT_EQ(shares[0].Arg<std::string>(2), "https://example.org/fizz");
+  TearDownProgram();
 }
 
 }  // namespace

@@ -25,6 +25,19 @@ TEST(Options, ParsesEveryFlag) {
   EXPECT_EQ(o->level, 12);
 }
 
+TEST(Options, TheServerFlagTakesAnHttpAddress) {
+  std::string error;
+  auto o = ParseOptions({"--server", "http://127.0.0.1:8760"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->server, "http://127.0.0.1:8760");
+  o = ParseOptions({"--server", "https://gc.example.org/base"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->server, "https://gc.example.org/base");
+  o = ParseOptions({}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->server, "");
+}
+
 TEST(Options, ScreenshotWithoutAfterWaitsOneSecond) {
   std::string error;
   auto o = ParseOptions({"--screenshot", "a.png"}, error);
@@ -101,6 +114,11 @@ TEST(Options, BadFlagsAreRefusedWithAReasonAndTheFlagsUsageLine) {
       {{"--window", "540x8193"}, "--window", "64..8192"},
       {{"--window", "wide"}, "--window", "WIDTHxHEIGHT"},
       {{"--autoplay"}, "--autoplay", "needs --level N"},
+      {{"--server", "ftp://127.0.0.1"}, "--server", "http:// or https://"},
+      {{"--server", "127.0.0.1:8760"}, "--server", "http:// or https://"},
+      {{"--server", "http://"}, "--server", "http:// or https://"},
+      {{"--server", "http://a b"}, "--server", "http:// or https://"},
+      {{"--server"}, "--server", "needs a value"},
   };
   for (const BadCase& c : cases) {
     const std::string shown = (c.args.size() > 1 ? c.args[0] + " \"" + c.args[1] + "\"" : c.args[0]);

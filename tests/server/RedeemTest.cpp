@@ -78,6 +78,10 @@ TEST_F(RedeemTest, RefusalsSpeakTheRequestsLanguage) {
       {"ONCE", "FIRST", "zh", "您已经使用过这个兑换码。"},
       {"ONCE", "FIRST", "zht", "您已經使用過這個兌換碼。"},
       {"", "D1", "en", "This redeem code does not exist."},
+      // The game's own language codes for these requests.
+      {"NOPE", "D1", "zh_CN", "兑换码不存在。"},
+      {"NOPE", "D1", "zh_TW", "兌換碼不存在。"},
+      {"NOPE", "D1", "en_US", "This redeem code does not exist."},
   };
   for (const Case& c : cases) {
     const ApiAnswer answer = Redeem(c.code, c.udid, "", c.lang);

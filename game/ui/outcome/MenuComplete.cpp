@@ -70,8 +70,27 @@ void MenuComplete::Update() {
 }
 
 void MenuComplete::ShowBonusButtons(bool watchAds) {
+  watchAds_ = watchAds;
   ShowObject(goWatchAds, watchAds);
   ShowObject(goShare, !watchAds && ShareAvailable());
+}
+
+void MenuComplete::OnEnable() {
+  OutcomeScreen::OnEnable();
+  if (GameClient::Client* client = GameClient::Client::Ins) {
+    engine::Ref<MenuComplete> self(this);
+    configClient_ = client;
+    configListener_ = client->Config.OnChange.Add([self] {
+      if (self) ShowObject(self->goShare, !self->watchAds_ && ShareAvailable());
+    });
+  }
+}
+
+void MenuComplete::OnDisable() {
+  if (GameClient::Client* client = configClient_.get()) client->Config.OnChange.Remove(configListener_);
+  configClient_ = {};
+  configListener_ = 0;
+  OutcomeScreen::OnDisable();
 }
 
 void MenuComplete::StartAnimations(bool lead) {

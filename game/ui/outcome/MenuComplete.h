@@ -9,6 +9,10 @@
 #include "engine/core/Routine.h"
 #include "game/ui/outcome/OutcomeScreen.h"
 
+namespace GameClient {
+class Client;
+}
+
 namespace GameUI {
 
 class MenuComplete : public OutcomeScreen {
@@ -55,6 +59,10 @@ class MenuComplete : public OutcomeScreen {
  protected:
   // The "Level" text every frame, and the replay when isRefresh is set.
   void Update() override;
+  // While it is active, a change of the remote configuration (ClientConfig::OnChange) shows or hides
+  // the share button again (where it may show at all: not beside the ad bonus).
+  void OnEnable() override;
+  void OnDisable() override;
   void OnBackKey() override { BtnGoToMap(); }
 
  private:
@@ -65,6 +73,9 @@ class MenuComplete : public OutcomeScreen {
 
   engine::RoutineId starRoutine_;
   engine::RoutineId scoreRoutine_;
+  bool watchAds_ = false;
+  engine::Ref<GameClient::Client> configClient_;
+  int configListener_ = 0;
 };
 
 }  // namespace GameUI

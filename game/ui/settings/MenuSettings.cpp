@@ -54,15 +54,31 @@ void MenuSettings::DeclareBindings(engine::TemplateBindings& bindings) {
 
 void MenuSettings::OnEnable() {
   Open(GameUI::Links().ShowBannerAds);
+  ShowLinkButtons();
+  if (GameClient::Client* client = GameClient::Client::Ins) {
+    engine::Ref<MenuSettings> self(this);
+    configClient_ = client;
+    configListener_ = client->Config.OnChange.Add([self] {
+      if (self) self->ShowLinkButtons();
+    });
+  }
+  AudioSettings::ShowStoredState(engine(), goSoundOn.get(), goSoundOff.get(), goMusicOn.get(), goMusicOff.get());
+}
+
+void MenuSettings::OnDisable() {
+  if (GameClient::Client* client = configClient_.get()) client->Config.OnChange.Remove(configListener_);
+  configClient_ = {};
+  configListener_ = 0;
+  Open(GameUI::Links().HideBannerAds);
+}
+
+void MenuSettings::ShowLinkButtons() {
   const bool redeem = ShowsRedeem();
   const bool feedback = ShowsFeedback();
   Show(goRedeem, redeem);
   Show(goFeedback, feedback);
   Show(goAdorn, !(redeem && feedback));
-  AudioSettings::ShowStoredState(engine(), goSoundOn.get(), goSoundOff.get(), goMusicOn.get(), goMusicOff.get());
 }
-
-void MenuSettings::OnDisable() { Open(GameUI::Links().HideBannerAds); }
 
 void MenuSettings::SoundOff() { AudioSettings::SoundOff(engine(), goSoundOn.get(), goSoundOff.get()); }
 

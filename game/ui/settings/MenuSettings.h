@@ -9,6 +9,10 @@
 #include "engine/core/Ref.h"
 #include "game/ui/stack/UIBehaviour.h"
 
+namespace GameClient {
+class Client;
+}
+
 namespace GameUI {
 
 // What opens the pages behind the dialog's two link buttons; filled by the subsystems that own them.
@@ -52,10 +56,17 @@ class MenuSettings : public ZynUI::SingleUiBehaviour<MenuSettings> {
 
  protected:
   // Each time it becomes active: the banner, the link buttons and the decoration, then the faces and the
-  // mixer from the stored settings.
+  // mixer from the stored settings. While it is active a change of the remote configuration
+  // (ClientConfig::OnChange) shows or hides the link buttons again.
   void OnEnable() override;
-  // The banner goes.
+  // The banner goes, and the configuration listener.
   void OnDisable() override;
+
+ private:
+  void ShowLinkButtons();
+
+  engine::Ref<GameClient::Client> configClient_;
+  int configListener_ = 0;
 };
 
 }  // namespace GameUI

@@ -246,6 +246,31 @@ TEST_F(ClientSaving, PauseRunsTheHooksInOrderAndSavesBeforeTheNotifications) {
                                                "Resume:Analytcs", "Resume:Notification"}));
 }
 
+TEST_F(ClientSaving, TheServicesStartBetweenInitAndReadyAndHearPausesAfterTheModules) {
+  std::vector<std::string> journal;
+  InstallFake(fakes_, ModuleSlot::Native, {.name = "Native", .journal = &journal});
+  InstallFake(fakes_, ModuleSlot::Notification, {.name = "Notification", .journal = &journal});
+  int starts = 0;
+  Client::Hooks().startServices = [&](Client& client) {
+    ++starts;
+    journal.push_back(client.Inited() ? "services-late" : "services");
+  };
+  Client::Hooks().applicationPause = [&](bool paused) {
+    journal.push_back(paused ? "services:pause" : "services:resume");
+  };
+  Session session(dirs_);
+  ASSERT_TRUE(session.Boot());
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Init:Native", "Init:Notification", "services", "Ready:Native",
+                                               "Ready:Notification"}));
+  journal.clear();
+  session.engine().SendApplicationPause(true);
+  session.engine().SendApplicationPause(true);  // a repeated report of the same state counts once
+  session.engine().SendApplicationPause(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Pause:Notification", "services:pause", "Resume:Notification",
+                                               "services:resume"}));
+}
+
 TEST_F(ClientSaving, QuitRunsTheGameHookAndSaves) {
   Session session(dirs_);
   ASSERT_TRUE(session.Boot());

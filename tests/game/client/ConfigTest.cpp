@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "game/client/AsyncExt.h"
@@ -117,6 +120,35 @@ TEST_F(ConfigTest, TheRemoteLayerKeepsFlagsItDoesNotName) {
   config.OnConfigInited(nullptr);
   EXPECT_FALSE(config.SupportShare);
   EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ConfigTest, EveryOpenScreenHearsAChangeAndAClosedOneNoLonger) {
+  ClientConfig config;
+  std::vector<std::string> heard;
+  config.OnChange = [&] { heard.push_back("owner"); };
+  const int settings = config.OnChange.Add([&] { heard.push_back("settings"); });
+  int complete = 0;
+  // A screen that closes while it is told: the others are still told, itself only once.
+  complete = config.OnChange.Add([&] {
+    heard.push_back("complete");
+    config.OnChange.Remove(complete);
+  });
+  config.OnChange.Add([] { throw std::runtime_error("a broken screen"); });
+  config.OnConfigInited(JObject::Parse(R"({"SupportCDKey":true})"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"owner", "settings", "complete"}));
+  EXPECT_TRUE(log_.Contains(engine::LogLevel::Exception, "a broken screen"));
+
+  heard.clear();
+  EXPECT_TRUE(config.OnChange.Remove(settings));
+  EXPECT_FALSE(config.OnChange.Remove(settings));
+  config.OnConfigInited(nullptr);
+  EXPECT_EQ(heard, std::vector<std::string>{"owner"});
+
+  heard.clear();
+  config.OnChange = nullptr;
+  config.OnConfigInited(nullptr);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(config.OnChange);
 }
 
 TEST_F(ConfigTest, TheShippedBuildSettingsAndKeysAreUsable) {

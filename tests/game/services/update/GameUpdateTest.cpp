@@ -1,4 +1,5 @@
-// The hot update in the whole game, headless, against the real server: the first check after start-up,
+// The hot update in the whole game, headless, against the real server as game centre and update
+// service: the check address from the game centre's configuration, the first check after start-up,
 // the download bar, the restart once the new level is verified, the title in its new text and logo,
 // and the resume rule.
 
@@ -19,6 +20,10 @@
 #include "game/board/LevelData.h"
 #include "game/client/Client.h"
 #include "game/play/mainscript.h"
+#include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
+#include "game/services/gamecentre/ZynGameConfig.h"
+#include "game/services/native/NativeModule.h"
 #include "game/services/update/InstallUpdate.h"
 #include "game/services/update/MenuUpdateListener.h"
 #include "game/services/update/UpdateManager.h"
@@ -89,9 +94,18 @@ class GameUpdateTest : public ::testing::Test {
     Client::ResetModuleFactories();
     Client::Hooks() = {};
     MenuUpdateListener::passUpdateTime.reset();
+    ZynGameCenter::ResetForNewProcess();
+    GameClient::NativeModule::ResetForNewProcess();
     app::BootProgram(host_.engine());
   }
+  // The real server as the game centre: its configuration gives the game the update check's address.
+  void StartServer() {
+    server_ = std::make_unique<ServerProcess>(Db());
+    ASSERT_TRUE(ZynGameCenter::SetBaseURL(server_->Url("")));
+  }
   void TearDown() override {
+    ZynGameCenter::SetBaseURL("");
+    ZynGameCenter::ResetForNewProcess();
     mainscript::RemovePlayRules();
     Client::ResetModuleFactories();
     Client::Hooks() = {};
@@ -122,14 +136,13 @@ TEST_F(GameUpdateTest, APublishedTitleTextAndLogoAreDownloadedVerifiedAndShownAf
   }
   const std::string logo = NewLogoPng(dir_.path() / "logo.png");
   WriteFile(folder / "art/logo_bg.png", logo);
-  server_ = std::make_unique<ServerProcess>(Db());
+  StartServer();
   Publish(Db(), 100, folder, {"--info", "New title"});
 
   ASSERT_TRUE(host_.LoadScene("Menu"));
-  // The address is known from the first frame; the check waits for the end of start-up.
+  // No check before start-up has finished.
   bool checkedEarly = false;
   ASSERT_TRUE(StepUntil(host_, [&] {
-    if (Client::Ins && !Client::Ins->Config.CheckUpdateURL) Client::Ins->Config.CheckUpdateURL = server_->CheckUrl();
     if (UpdateManager::Ins && UpdateManager::Ins->checking() && !Client::IsInited()) checkedEarly = true;
     return TitleUp();
   }));
@@ -175,14 +188,16 @@ TEST_F(GameUpdateTest, APublishedTitleTextAndLogoAreDownloadedVerifiedAndShownAf
   EXPECT_EQ(logoAfter, 0x7B1FA2u) << std::hex << logoAfter;
   EXPECT_EQ(Title()->imgLogo->sprite->name, "logo_bg");
   EXPECT_EQ(UpdateManager::Ins->PatchVersionCode(), 1);
+  // The game centre's identity carries the patch level the game now runs.
+  EXPECT_EQ(ZynPlugin::IdentityFrom(*Client::Ins)->PkgVersion(), "100.1");
 }
 
 TEST_F(GameUpdateTest, BackInTheForegroundTheGameChecksAgainOnlyAfterMoreThanThreeHours) {
-  server_ = std::make_unique<ServerProcess>(Db());
+  StartServer();
   ASSERT_TRUE(host_.LoadScene("Menu"));
   ASSERT_TRUE(StepUntil(host_, [&] { return TitleUp(); }));
-  Client::Ins->Config.CheckUpdateURL = server_->CheckUrl();
   ASSERT_TRUE(StepUntil(host_, [&] { return MenuUpdateListener::passUpdateTime.has_value(); }));
+  EXPECT_EQ(Client::Ins->Config.CheckUpdateURL, server_->CheckUrl());
   auto checks = [&] {
     const std::string log = server_->Log();
     std::size_t count = 0;

@@ -105,6 +105,40 @@ TEST_F(CompleteTest, BelowThreeStarsTheBonusButtonShowsAndShareFollowsTheConfigu
   }
 }
 
+// The remote configuration may change while the screen is up: the share button follows it at once,
+// where it may show at all.
+TEST_F(CompleteTest, TheShareButtonFollowsARemoteConfigurationChangeWhileTheScreenIsOpen) {
+  GameRun run({});
+  ASSERT_TRUE(EnterLevel(run));
+  Links().Share = [](const std::string&, const std::string&, const std::string&) {};
+  GameClient::ClientConfig& config = GameClient::Client::Ins->Config;
+  const std::size_t listeners = config.OnChange.Count();
+  SetSupportShare(true);
+  MenuComplete* screen = OpenComplete(650);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(Shown(screen->goShare));
+  config.OnConfigInited(ZynPlugin::Data::Json::JObject::Parse(R"({"SupportShare":false})"));
+  EXPECT_FALSE(Shown(screen->goShare));
+  config.OnConfigInited(ZynPlugin::Data::Json::JObject::Parse(R"({"SupportShare":true})"));
+  EXPECT_TRUE(Shown(screen->goShare));
+  EXPECT_EQ(config.OnChange.Count(), listeners + 1);
+  ModMenu::Ins->Back(true);
+  run.host().Step();
+  // A closed screen no longer listens.
+  EXPECT_EQ(config.OnChange.Count(), listeners);
+
+  mainscript::Instance->stars = 0;
+  screen = OpenComplete(450);  // two stars: the ad bonus has the place
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(config.OnChange.Count(), listeners + 1);
+  config.OnConfigInited(ZynPlugin::Data::Json::JObject::Parse(R"({"SupportShare":true})"));
+  EXPECT_FALSE(Shown(screen->goShare));
+  EXPECT_TRUE(Shown(screen->goWatchAds));
+  ModMenu::Ins->Back(true);
+  run.host().Step();
+  EXPECT_EQ(config.OnChange.Count(), listeners);
+}
+
 TEST_F(CompleteTest, TheShareButtonSharesTheGamesLineAndLink) {
   GameRun run({});
   ASSERT_TRUE(EnterLevel(run));
