@@ -9,6 +9,7 @@
 //   GET  /health        {"ok":true}, for scripts that wait for the server
 //   POST /api/update/check                       the hot update's check (form field "P"), UpdateService
 //   GET  /api/update/file/<versionCode>/<name>/<version>   one patch file
+//   /ucenter/..., /user/my.html   the account service (AccountRoutes.h)
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
 // limit counts the decoded bytes). Bad forms get the game centre's "E" answer with HTTP 200.
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "server/Accounts.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/UpdateService.h"
@@ -45,6 +47,8 @@ struct HttpOptions {
   // The address clients reach this server at ("https://game.example.com"), put in the patch download
   // addresses; empty: "http://" and the Host the check was sent to.
   std::string publicUrl;
+  // The account service (AccountRoutes.h): password hashing cost, sessions, rate limits.
+  AccountOptions accounts{};
 };
 
 class HttpServer {
@@ -72,6 +76,7 @@ class HttpServer {
   Log& log_;
   GameCentre centre_;
   UpdateService update_;
+  AccountService accounts_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
   std::atomic<bool> serving_ = false;

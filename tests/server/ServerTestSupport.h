@@ -77,6 +77,7 @@ struct ServerSetup {
   bool verbose = false;
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
   std::string publicUrl;
+  AccountOptions accounts{};
 };
 
 // A real HttpServer on 127.0.0.1 with a free port, a temporary database and a clock the test sets.
@@ -98,6 +99,7 @@ class ServerTest : public ::testing::Test {
     options.threads = 8;
     options.maxBodyBytes = setup.maxBodyBytes;
     options.publicUrl = setup.publicUrl;
+    options.accounts = setup.accounts;
     http_ = std::make_unique<HttpServer>(options, *repository_, [this] { return now_.load(); }, *log_);
     port_ = http_->Bind();
     serving_ = std::thread([this] { http_->Serve(); });

@@ -60,6 +60,8 @@ std::vector<SpriteDef> BoardSprites();
 std::vector<SpriteDef> EffectSprites();
 std::vector<SpriteDef> UiSprites();
 std::vector<SpriteDef> MapSprites();
+// The desktop host's ad creatives (posters and icons).
+std::vector<SpriteDef> AdSprites();
 // Large pictures written as their own image each (board and map backgrounds).
 std::vector<SpriteDef> BackgroundSprites();
 
