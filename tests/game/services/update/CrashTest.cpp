@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include "engine/archive/ZipArchive.h"
 #include "game/services/update/ResManager.h"
@@ -121,6 +122,7 @@ TEST_F(UpdateManagerTest, AKillDuringA10MbDownloadLeavesAConsistentStateEveryTim
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
       close(fds[0]);
       RunGame(host_.dataDir(), url, trial, fds[1]);
     }
