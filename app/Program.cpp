@@ -14,6 +14,8 @@
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
+#include "game/services/update/InstallUpdate.h"
+#include "game/services/update/UpdateManager.h"
 
 namespace app {
 
@@ -25,6 +27,11 @@ void BootProgram(engine::Engine& engine) {
   GameClient::AdsModule::Install();
   GameClient::AnalytcsModule::Install();
   GameClient::NotificationModule::Install();
+  ZynPlugin::Update::InstallUpdate();
+  // The game centre's identity carries the installed patch level.
+  ZynPlugin::GameCenterStartLinks().PatchVersion = [] {
+    return ZynPlugin::Update::UpdateManager::CurrentPatchVersionCode();
+  };
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

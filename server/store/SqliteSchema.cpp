@@ -231,6 +231,45 @@ CREATE TABLE analytics_events (
 ) STRICT;
 CREATE INDEX analytics_events_by_time ON analytics_events(app_id, time);
 )sql"},
+    {6, "hot update", R"sql(
+CREATE TABLE patch_levels (
+  version_code  INTEGER NOT NULL,
+  patch_version INTEGER NOT NULL CHECK (patch_version > 0),
+  info          TEXT NOT NULL,
+  url           TEXT NOT NULL,
+  created_at    INTEGER NOT NULL,
+  PRIMARY KEY (version_code, patch_version)
+) STRICT;
+
+-- Each level's whole index: what a device of that level holds.
+CREATE TABLE patch_entries (
+  version_code  INTEGER NOT NULL,
+  patch_version INTEGER NOT NULL,
+  name          TEXT NOT NULL,
+  version       INTEGER NOT NULL,
+  md5           TEXT NOT NULL,
+  content_md5   TEXT NOT NULL,
+  size          INTEGER NOT NULL,
+  PRIMARY KEY (version_code, patch_version, name),
+  FOREIGN KEY (version_code, patch_version) REFERENCES patch_levels(version_code, patch_version)
+) STRICT;
+
+CREATE TABLE patch_files (
+  version_code INTEGER NOT NULL,
+  name         TEXT NOT NULL,
+  version      INTEGER NOT NULL,
+  md5          TEXT NOT NULL,
+  data         BLOB NOT NULL,
+  PRIMARY KEY (version_code, name, version)
+) STRICT;
+
+CREATE TABLE app_packages (
+  version_code INTEGER PRIMARY KEY,
+  url          TEXT NOT NULL,
+  info         TEXT NOT NULL,
+  created_at   INTEGER NOT NULL
+) STRICT;
+)sql"},
 };
 
 int CurrentVersion(Database& db) {

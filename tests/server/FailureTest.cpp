@@ -6,6 +6,7 @@
 #include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
+#include "server/UpdateService.h"
 #include "server/store/Repository.h"
 
 namespace server {
@@ -54,6 +55,16 @@ class BrokenRepository final : public Repository {
   bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
   std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+  std::optional<PatchLevel> LatestPatchLevel(std::int64_t) override { Fail(); }
+  std::vector<PatchLevel> PatchLevels(const std::optional<std::int64_t>&) override { Fail(); }
+  std::int64_t PublishPatchLevel(const PatchLevel&, const std::vector<PatchUpload>&, std::int64_t,
+                                 std::int64_t) override {
+    Fail();
+  }
+  std::optional<std::string> PatchFile(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
+  void SetPackage(const AppPackage&) override { Fail(); }
+  std::optional<AppPackage> NewestPackage() override { Fail(); }
+  std::vector<AppPackage> Packages() override { Fail(); }
   CreateAccountResult CreateAccount(const NewAccount&, std::int64_t) override { Fail(); }
   std::optional<Account> FindAccount(const std::string&) override { Fail(); }
   bool SetPasswordHash(std::int64_t, const std::string&, bool, std::int64_t) override { Fail(); }
@@ -100,6 +111,19 @@ TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
     EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(), c.error) << c.action;
   }
   EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
+}
+
+TEST(FailureTest, AnUpdateCheckThatCannotReadTheStoreIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  UpdateService update(repository, log);
+  const Answer answer = update.Check(R"({"version":100,"patchVersion":0})", "http://127.0.0.1:1");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(),
+            "The server could not handle the request; please try again later.");
+  EXPECT_NE(logged.find("update check failed: disk I/O error"), std::string::npos) << logged;
 }
 
 // The account service tells the player the server failed, in their language, and logs why; the page
