@@ -10,9 +10,13 @@
 #include "game/monetization/iap/IAPModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/analytics/NotificationModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
+#include "game/services/update/InstallUpdate.h"
+#include "game/services/update/UpdateManager.h"
 
 namespace app {
 
@@ -23,6 +27,13 @@ void BootProgram(engine::Engine& engine) {
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
   GameClient::IAPModule::Install();
+  GameClient::AnalytcsModule::Install();
+  GameClient::NotificationModule::Install();
+  ZynPlugin::Update::InstallUpdate();
+  // The game centre's identity carries the installed patch level.
+  ZynPlugin::GameCenterStartLinks().PatchVersion = [] {
+    return ZynPlugin::Update::UpdateManager::CurrentPatchVersionCode();
+  };
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);
