@@ -18,6 +18,7 @@
 #include "game/client/json/Json.h"
 #include "game/monetization/ads/AdsModule.h"
 #include "game/monetization/iap/IAPModule.h"
+#include "game/services/analytics/AnalytcsModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeModule.h"
@@ -58,6 +59,8 @@ class IapTest : public GameUI::Testing::UiTest {
     NativeModule::ResetForNewProcess();
     NativeModule::Install();
     ZynPlugin::InstallGameCenter();
+    // The analytics module starts the game centre, as in the program.
+    AnalytcsModule::Install();
     AdsModule::Install();
     IAPModule::Install();
     std::ofstream(machine_.path() / "machine-id") << kMachine << "\n";
