@@ -6,9 +6,11 @@
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "game/board/GameScene.h"
+#include "game/monetization/ads/AdsModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
+#include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
 
 namespace app {
@@ -16,7 +18,9 @@ namespace app {
 void BootProgram(engine::Engine& engine) {
   GameClient::NativeModule::Install();
   ZynPlugin::InstallGameCenter();
+  GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
+  GameClient::AdsModule::Install();
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

@@ -16,6 +16,7 @@
 #include "engine/runtime/Runtime.h"
 #include "game/client/ClientEngine.h"
 #include "game/services/gamecentre/ZynGameCenter.h"
+#include "game/services/login/KitePassLogin.h"
 #include "host/DesktopHost.h"
 
 int main(int argc, char** argv) {
@@ -47,7 +48,11 @@ int main(int argc, char** argv) {
   }
 
   app::BootProgram(engine);
-  if (!options->server.empty()) ZynPlugin::ZynGameCenter::SetBaseURL(options->server);
+  // One reference server serves the game centre and the accounts (scripts/play starts it).
+  if (!options->server.empty()) {
+    ZynPlugin::ZynGameCenter::SetBaseURL(options->server);
+    GameClient::KitePassLogin::SetBaseURLs(options->server);
+  }
   // The game's door to the system on a desktop: the desktop host behind the native bridge.
   host::InstallDesktopHost(engine);
   // Declared after the engine, so it lets go of the engine before the engine is torn down.

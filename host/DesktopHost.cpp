@@ -12,6 +12,7 @@
 #include "game/client/Defines.h"
 #include "game/client/LocalizedUtil.h"
 #include "game/services/native/NativeBridge.h"
+#include "host/AdNetwork.h"
 #include "host/DeviceIdentity.h"
 #include "host/HostLifecycle.h"
 #include "host/HostOverlay.h"
@@ -71,16 +72,16 @@ const std::vector<DesktopHost::Method>& DesktopHost::Methods() {
       {"order", &DesktopHost::Order, "si"},
       {"restore", &DesktopHost::Order, "si"},
       {"review", &DesktopHost::Logged, ""},
-      {"initAds", &DesktopHost::Logged, ""},
+      {"initAds", &DesktopHost::InitAds, ""},
       {"isVideoAdsReady", &DesktopHost::IsVideoAdsReady, "s"},
-      {"showVideoAds", &DesktopHost::ShowVideo, "sii"},
-      {"showInterAds", &DesktopHost::ShowVideo, "sii"},
-      {"showBannerAds", &DesktopHost::Logged, "s"},
-      {"hideBannerAds", &DesktopHost::Logged, ""},
-      {"showNativeAds", &DesktopHost::Logged, "ss"},
-      {"hideNativeAds", &DesktopHost::Logged, ""},
-      {"showFloatAds", &DesktopHost::Logged, "ss"},
-      {"hideFloatAds", &DesktopHost::Logged, ""},
+      {"showVideoAds", &DesktopHost::ShowFullWindowAd, "sii"},
+      {"showInterAds", &DesktopHost::ShowFullWindowAd, "sii"},
+      {"showBannerAds", &DesktopHost::ShowBanner, "s"},
+      {"hideBannerAds", &DesktopHost::HideBanner, ""},
+      {"showNativeAds", &DesktopHost::ShowPlacedAd, "ss"},
+      {"hideNativeAds", &DesktopHost::HidePlacedAd, ""},
+      {"showFloatAds", &DesktopHost::ShowPlacedAd, "ss"},
+      {"hideFloatAds", &DesktopHost::HidePlacedAd, ""},
       {"initLeaderboard", &DesktopHost::Logged, ""},
       {"showLeaderboard", &DesktopHost::Logged, "s"},
       {"reportLeaderboard", &DesktopHost::Logged, "ss"},
@@ -226,7 +227,9 @@ NativeValue DesktopHost::Quit(const NativeArgs&) {
 }
 
 NativeValue DesktopHost::Login(const NativeArgs& args) {
-  LogOnce("login", "[DesktopHost]login: no account service on the desktop; answered null");
+  LogOnce("login",
+          "[DesktopHost]login: the desktop has no login of its own (with \"UseLumo\": true in host.json the game "
+          "logs in with its account service instead); answered null");
   Answer(std::get<std::int32_t>(args[1]), "null");
   return std::monostate{};
 }
@@ -237,15 +240,74 @@ NativeValue DesktopHost::Order(const NativeArgs& args) {
   return std::monostate{};
 }
 
-NativeValue DesktopHost::IsVideoAdsReady(const NativeArgs&) {
-  LogOnce("isVideoAdsReady", "[DesktopHost]isVideoAdsReady: no video ads on the desktop");
-  return false;
+AdNetwork* DesktopHost::ads() {
+  AdNetwork* network = AdNetwork::Ensure(engine_);
+  network->SetFill({settings().AdFillRate, settings().AdLoadSeconds});
+  return network;
 }
 
-NativeValue DesktopHost::ShowVideo(const NativeArgs& args) {
-  LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": ads are not available; finished without a reward");
-  // Never started, so only the finish is answered: the game hears that nothing was earned.
-  Answer(std::get<std::int32_t>(args[2]), R"({"Status":false})");
+NativeValue DesktopHost::InitAds(const NativeArgs&) {
+  ads()->InitAds();
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::IsVideoAdsReady(const NativeArgs&) { return ads()->IsVideoReady(); }
+
+AdNetwork::Answer DesktopHost::AnswerFor(std::int32_t id) {
+  if (id == -1) return {};
+  // The callback of the call: a restarted client hands over a new one, which this id is not for.
+  std::weak_ptr<GameClient::NativeCallback> callback = callback_;
+  return [callback, id](const std::string& content) {
+    if (auto cb = callback.lock()) cb->onCallback(id, content);
+  };
+}
+
+NativeValue DesktopHost::ShowFullWindowAd(const NativeArgs& args) {
+  const std::int32_t start = std::get<std::int32_t>(args[1]);
+  const std::int32_t finish = std::get<std::int32_t>(args[2]);
+  AdNetwork* network = ads();
+  const bool video = current_ == "showVideoAds";
+  const bool shown = video ? network->ShowVideo(AnswerFor(start), AnswerFor(finish))
+                           : network->ShowInterstitial(AnswerFor(start), AnswerFor(finish));
+  if (!shown) {
+    LogOnce(std::string(current_) + ":refused", "[DesktopHost]" + std::string(current_) +
+                                                    ": no ad is loaded (or one is showing); finished without showing");
+    // Never started, so only the finish is answered: the game hears that nothing was earned.
+    Answer(finish, R"({"Status":false})");
+  }
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::ShowBanner(const NativeArgs&) {
+  ads()->ShowBanner();
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::HideBanner(const NativeArgs&) {
+  if (AdNetwork* network = AdNetwork::Live()) network->HideBanner();
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::ShowPlacedAd(const NativeArgs& args) {
+  const std::string& rectangle = std::get<std::string>(args[1]);
+  AdNetwork* network = ads();
+  const bool shown = current_ == "showNativeAds" ? network->ShowNative(rectangle) : network->ShowFloat(rectangle);
+  if (!shown) {
+    LogOnce(std::string(current_) + ":rectangle", "[DesktopHost]" + std::string(current_) + ": the rectangle \"" +
+                                                      Printable(rectangle) +
+                                                      "\" is not four fractions of the window; nothing shown");
+  }
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::HidePlacedAd(const NativeArgs&) {
+  if (AdNetwork* network = AdNetwork::Live()) {
+    if (current_ == "hideNativeAds") {
+      network->HideNative();
+    } else {
+      network->HideFloat();
+    }
+  }
   return std::monostate{};
 }
 

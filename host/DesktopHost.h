@@ -12,10 +12,14 @@
 //   share              text and address to the clipboard, and the notice "Copied to the clipboard"
 //   quit               the confirmation "Leave the game?": Yes saves the game and ends the program
 //                      (with "SupportQuit": false in host.json, it does so without asking)
-//   login              answered null (no account service on the desktop); logout, openUserCenter logged
+//   login              answered null: the desktop has no login of its own ("UseLumo": true in host.json
+//                      makes the game log in with its account service and never ask); logout,
+//                      openUserCenter logged
 //   order, restore     answered null (no billing yet)
-//   ads                initAds logged; isVideoAdsReady false; showVideoAds / showInterAds answer their
-//                      finish id with {"Status": false}; banner, native and float ads logged
+//   ads                the desktop's ad network (AdNetwork.h): banner, interstitial, rewarded video,
+//                      native and floating ads drawn over the game from house creatives; readiness
+//                      from host.json's fill model; a video or interstitial that cannot show answers
+//                      its finish id with {"Status": false} at once
 //   localNotification, cleanNotification      logged (no notifications yet)
 //   leaderboards, vibrator, review            accepted and logged (no desktop counterpart)
 //
@@ -44,6 +48,7 @@ class Engine;
 
 namespace host {
 
+class AdNetwork;
 class HostOverlay;
 
 struct DesktopHostDef {
@@ -73,6 +78,8 @@ class DesktopHost : public GameClient::NativeHost {
   const HostSettings& settings();
   // The sheets (made on first use).
   HostOverlay* overlay();
+  // The ad network, with host.json's fill model (made on first use).
+  AdNetwork* ads();
 
  private:
   using Handler = GameClient::NativeValue (DesktopHost::*)(const GameClient::NativeArgs& args);
@@ -85,6 +92,8 @@ class DesktopHost : public GameClient::NativeHost {
   static const std::vector<Method>& Methods();
 
   void Answer(std::int32_t id, std::string content);
+  // Answers id later, through the callback of now (nothing for -1).
+  std::function<void(const std::string&)> AnswerFor(std::int32_t id);
   void LogOnce(std::string_view method, const std::string& message);
   std::string DeviceId();
 
@@ -99,8 +108,13 @@ class DesktopHost : public GameClient::NativeHost {
   GameClient::NativeValue Quit(const GameClient::NativeArgs& args);
   GameClient::NativeValue Login(const GameClient::NativeArgs& args);
   GameClient::NativeValue Order(const GameClient::NativeArgs& args);
+  GameClient::NativeValue InitAds(const GameClient::NativeArgs& args);
   GameClient::NativeValue IsVideoAdsReady(const GameClient::NativeArgs& args);
-  GameClient::NativeValue ShowVideo(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowFullWindowAd(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowBanner(const GameClient::NativeArgs& args);
+  GameClient::NativeValue HideBanner(const GameClient::NativeArgs& args);
+  GameClient::NativeValue ShowPlacedAd(const GameClient::NativeArgs& args);
+  GameClient::NativeValue HidePlacedAd(const GameClient::NativeArgs& args);
   GameClient::NativeValue Logged(const GameClient::NativeArgs& args);
 
   engine::Engine& engine_;

@@ -1,5 +1,6 @@
 #include "host/HostSettings.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -35,6 +36,25 @@ void ReadFlag(const JObject& json, const char* key, bool& field, std::vector<std
     return;
   }
   field = token->AsBool();
+}
+
+void ReadNumber(const JObject& json, const char* key, double min, double max, double& field,
+                std::vector<std::string>& wrong) {
+  JTokenPtr token = json[key];
+  if (token->Type() == JType::None) return;
+  const bool number = token->Type() == JType::Number;
+  const double value = number ? token->OptDouble(field) : field;
+  if (!number || !(value >= min && value <= max)) {
+    wrong.emplace_back(key);
+    return;
+  }
+  field = value;
+}
+
+// Whole numbers as such ("2", not "2.0"), for the player who edits the file.
+JTokenPtr NumberToken(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e9) return JToken::Create(static_cast<std::int32_t>(value));
+  return JToken::Create(value);
 }
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string& why) {
@@ -92,6 +112,8 @@ HostSettings HostSettings::Load(const std::filesystem::path& file) {
   ReadFlag(*json, "SupportQuit", settings.SupportQuit, wrong);
   ReadFlag(*json, "SupportReview", settings.SupportReview, wrong);
   ReadText(*json, "TallyAppID", settings.TallyAppID, wrong);
+  ReadNumber(*json, "AdFillRate", 0, 1, settings.AdFillRate, wrong);
+  ReadNumber(*json, "AdLoadSeconds", 0, 600, settings.AdLoadSeconds, wrong);
   if (!wrong.empty()) {
     std::string keys;
     for (const std::string& key : wrong) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
@@ -116,6 +138,8 @@ JObjectPtr HostSettings::ToNativeConfig() const {
 JObjectPtr HostSettings::ToJson() const {
   JObjectPtr json = ToNativeConfig();
   json->Add("TallyAppID", TallyAppID);
+  json->Add("AdFillRate", NumberToken(AdFillRate));
+  json->Add("AdLoadSeconds", NumberToken(AdLoadSeconds));
   return json;
 }
 

@@ -12,6 +12,7 @@
 #include "game/client/json/JWriter.h"
 #include "game/client/json/Json.h"
 #include "server/Log.h"
+#include "server/Passwords.h"
 #include "server/store/SqliteRepository.h"
 
 namespace server {
@@ -411,6 +412,60 @@ void FeedbackCommand(const Arguments& args, store::Repository& repository, std::
   }
 }
 
+std::string Describe(const store::AccountRow& row) {
+  const store::Account& account = row.account;
+  return "account " + account.openId + " user=" + Quoted(account.username) +
+         " kind=" + (account.visitor ? "guest" : "registered") + " app=" + Printable(account.appId) +
+         " device=" + Printable(account.device) + " created=" + IsoTime(account.createdAt) +
+         " lastLogin=" + IsoTime(account.lastLoginAt) + " sessions=" + std::to_string(row.activeTokens);
+}
+
+void AccountsCommand(const Arguments& args, store::Repository& repository, std::ostream& out, std::int64_t now) {
+  const std::string verb = args.words.size() > 1 ? args.words[1] : "list";
+  if (verb == "list") {
+    store::AccountFilter filter;
+    const std::string app = AppOption(args, false);
+    if (!app.empty()) filter.appId = app;
+    filter.username = args.Optional("--user");
+    filter.limit = Limit(args);
+    const auto rows = repository.ListAccounts(filter, now);
+    for (const store::AccountRow& row : rows) out << Describe(row) << "\n";
+    out << rows.size() << " accounts\n";
+  } else if (verb == "revoke") {
+    if (args.flags.count("--all")) {
+      const int revoked = repository.RevokeAllTokens(now);
+      out << "ended " << revoked << " sessions of every account\n";
+      return;
+    }
+    const std::string& user = args.Word(2, "the user name (or --all)");
+    const std::optional<int> revoked = repository.RevokeTokens(user, now);
+    if (!revoked) throw Failure("there is no account " + Quoted(user));
+    out << "ended " << *revoked << " sessions of " << Quoted(user) << "\n";
+  } else if (verb == "reset-password") {
+    const std::string& user = args.Word(2, "the user name");
+    const std::optional<store::Account> account = repository.FindAccount(user);
+    if (!account) throw Failure("there is no account " + Quoted(user));
+    // Shown once, here, for support to hand to the player; only its hash is stored.
+    const std::string password = RandomText(12, "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    PasswordHasher hasher(PasswordCost{}, 1);
+    repository.SetPasswordHash(account->id, hasher.Hash(password), true, now);
+    out << "new password of " << Quoted(account->username) << ": " << password
+        << "\n(every session of the account ended; the player logs in with it and changes it)\n";
+  } else if (verb == "close") {
+    const std::optional<std::string> message = args.Optional("--msg");
+    repository.SetAccountSetting("closed", "1", now);
+    repository.SetAccountSetting("closed-msg", message, now);
+    out << "account service closed: logins, guests and registrations answer code 1"
+        << (message ? " with the message " + Quoted(*message) : std::string(" without a message")) << "\n";
+  } else if (verb == "open") {
+    const std::optional<std::string> was = repository.SetAccountSetting("closed", std::nullopt, now);
+    repository.SetAccountSetting("closed-msg", std::nullopt, now);
+    out << "account service open" << (was ? "" : " (it was not closed)") << "\n";
+  } else {
+    throw UsageError("unknown accounts command: " + Printable(verb, 40));
+  }
+}
+
 }  // namespace
 
 const char* AdminUsage() {
@@ -431,6 +486,12 @@ const char* AdminUsage() {
   sessions [--app APP] [--udid UDID] [--limit N] [--logs]
   feedback list [--app APP] [--unanswered] [--limit N]
   feedback reply ID TEXT
+  accounts list [--app APP] [--user NAME] [--limit N]
+                                     the players' accounts (never their passwords or tokens)
+  accounts revoke NAME | --all       end the sessions of an account (or of every account)
+  accounts reset-password NAME       a new random password, printed once; ends the sessions
+  accounts close [--msg TEXT]        logins, guests and registrations answer code 1 (with TEXT)
+  accounts open
 )";
 }
 
@@ -439,7 +500,8 @@ int RunAdmin(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const Arguments args = Parse(argv);
     const std::string& db = args.Required("--db");
     const std::string& group = args.Word(0, "command");
-    static const std::set<std::string> kGroups = {"product", "code", "config", "orders", "sessions", "feedback"};
+    static const std::set<std::string> kGroups = {"product",  "code",     "config",  "orders",
+                                                  "sessions", "feedback", "accounts"};
     if (!kGroups.count(group)) throw UsageError("unknown command: " + Printable(group, 40));
     store::SqliteRepository repository(db);
     const std::int64_t now = clock();
@@ -449,6 +511,7 @@ int RunAdmin(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     if (group == "orders") OrdersCommand(args, repository, out);
     if (group == "sessions") SessionsCommand(args, repository, out);
     if (group == "feedback") FeedbackCommand(args, repository, out, now);
+    if (group == "accounts") AccountsCommand(args, repository, out, now);
     return 0;
   } catch (const UsageError& error) {
     err << "fizzblast-server admin: " << error.what() << "\n" << AdminUsage();

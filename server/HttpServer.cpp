@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "server/AccountRoutes.h"
 #include "server/FeedbackPage.h"
 #include "server/Form.h"
 
@@ -126,6 +127,7 @@ HttpServer::HttpServer(HttpOptions options, store::Repository& repository, Clock
       clock_(std::move(clock)),
       log_(log),
       centre_(repository_, clock_, log_),
+      accounts_(repository_, clock_, log_, options_.accounts),
       http_(std::make_unique<Listener>()) {
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -330,6 +332,8 @@ void HttpServer::Routes() {
   http_->Get("/health", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("{\"ok\":true}", kJson);
   });
+
+  AddAccountRoutes(*http_, accounts_, log_);
 
   if (!options_.sandboxPay) return;
   http_->Post("/sandbox/pay", [this](const httplib::Request& request, httplib::Response& response,

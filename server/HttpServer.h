@@ -7,6 +7,7 @@
 //   POST /sandbox/pay   form field "orderId": marks a pending order paid, as a real store would;
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
 //   GET  /health        {"ok":true}, for scripts that wait for the server
+//   /ucenter/..., /user/my.html   the account service (AccountRoutes.h)
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
 // limit counts the decoded bytes). Bad forms get the game centre's "E" answer with HTTP 200.
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "server/Accounts.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/store/Repository.h"
@@ -39,6 +41,8 @@ struct HttpOptions {
   // Longest wait for the next request on a kept-alive connection; short, because an idle connection
   // holds one worker thread.
   int keepAliveSeconds = 2;
+  // The account service (AccountRoutes.h): password hashing cost, sessions, rate limits.
+  AccountOptions accounts{};
 };
 
 class HttpServer {
@@ -65,6 +69,7 @@ class HttpServer {
   Clock clock_;
   Log& log_;
   GameCentre centre_;
+  AccountService accounts_;
   std::unique_ptr<httplib::Server> http_;
   std::atomic<bool> serving_ = false;
   std::atomic<bool> finished_ = false;

@@ -1,7 +1,7 @@
 // fizzblast-server: the game centre the game talks to, on one SQLite file.
 //
 //   fizzblast-server --db PATH [--listen ADDR] [--port N] [--sandbox-pay] [--threads N] [--max-body BYTES]
-//                    [--verbose]
+//                    [--verbose] [--password-memory-kib N] [--password-passes N]
 //   fizzblast-server admin --db PATH COMMAND ...
 //
 // Once listening it prints one line "port=N" on stdout (the chosen port when --port 0), then logs on
@@ -33,6 +33,8 @@ constexpr const char* kUsage = R"(usage: fizzblast-server --db PATH [options]
   --threads N        worker threads, one per open connection (default 256)
   --max-body BYTES   largest request body (default 2097152); larger ones get 413
   --verbose          log every request, with parameters (secrets hidden)
+  --password-memory-kib N   Argon2id memory per password hash (default 65536)
+  --password-passes N       Argon2id passes (default 2); lower values only for tests
 )";
 
 bool ParseNumber(const std::string& text, long long min, long long max, long long& value) {
@@ -69,6 +71,14 @@ int Serve(const std::vector<std::string>& args) {
       }
       options.maxBodyBytes = static_cast<std::size_t>(number);
       options.maxParamsBytes = std::min(options.maxParamsBytes, options.maxBodyBytes);
+    } else if (arg == "--password-memory-kib") {
+      if (!ParseNumber(value(), 8, 4 * 1024 * 1024, number)) {
+        throw std::invalid_argument("--password-memory-kib must be 8 to 4194304");
+      }
+      options.accounts.passwordCost.memoryBytes = static_cast<std::size_t>(number) * 1024;
+    } else if (arg == "--password-passes") {
+      if (!ParseNumber(value(), 1, 64, number)) throw std::invalid_argument("--password-passes must be 1 to 64");
+      options.accounts.passwordCost.passes = static_cast<std::uint64_t>(number);
     } else if (arg == "--sandbox-pay") {
       options.sandboxPay = true;
     } else if (arg == "--verbose") {

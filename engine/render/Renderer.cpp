@@ -497,8 +497,12 @@ void Renderer::DrawSliced(const Sprite& sprite, Rect dst, Color tint, float bord
   db *= fy;
   const float sx[4] = {static_cast<float>(sprite.x), sprite.x + l, sprite.x + sprite.w - r, static_cast<float>(sprite.x + sprite.w)};
   const float sy[4] = {static_cast<float>(sprite.y), sprite.y + t, sprite.y + sprite.h - b, static_cast<float>(sprite.y + sprite.h)};
-  const float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
-  const float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+  // The pieces meet on whole pixels: at a fractional scale each piece's own rounding would leave a
+  // one-pixel gap (or overlap) between neighbours.
+  const float dx[4] = {std::round(dst.x), std::round(dst.x + dl), std::round(dst.x + dst.w - dr),
+                       std::round(dst.x + dst.w)};
+  const float dy[4] = {std::round(dst.y), std::round(dst.y + dt), std::round(dst.y + dst.h - db),
+                       std::round(dst.y + dst.h)};
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

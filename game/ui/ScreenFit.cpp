@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/board/CameraSize.h"
 
 namespace UI {
 
@@ -32,6 +33,16 @@ void Show(const engine::Ref<engine::RectTransform>& edge, bool shown) {
 }
 
 }  // namespace
+
+void ScreenFit::PlatformSafeAreaChanged() {
+  if (!Ins) {
+    // Nothing is laid out: the level's camera takes the whole screen again.
+    CameraSize::SetReservedBottom(0);
+    return;
+  }
+  Ins->lastSize = {};
+  Ins->Refresh();
+}
 
 void ScreenFit::Awake() { Ins = this; }
 
@@ -120,6 +131,10 @@ void ScreenFit::Fit(Vec2 screen) {
     }
   }
   GameArea->SetSize(area);
+
+  // The level's camera keeps the launcher and the pots above what the platform takes at the bottom.
+  const Rect platform = PlatformSafeArea ? PlatformSafeArea(screen) : Rect{0, 0, W, H};
+  CameraSize::SetReservedBottom(BottomMargin ? std::max(0.0f, platform.y) / H : 0.0f);
 
   if (SafeArea) {
     Rect r = SafeAreaRect(screen, k, Rect{-area.x / 2, -area.y / 2, area.x, area.y});

@@ -23,8 +23,11 @@ class ScreenFit : public engine::Component {
   // The live layout root: set when created, cleared when destroyed (if still this one).
   static ScreenFit* Ins;
   // The platform's safe area in pixels (origin bottom-left) for a screen size; the whole screen when
-  // unset (the desktop has no notches).
+  // unset (the desktop has no notches). The host's banner strip is left out of it while it shows.
   static std::function<engine::Rect(engine::Vec2 screen)> PlatformSafeArea;
+  // What PlatformSafeArea answers has changed (a banner shown or hidden): the live fit lays out again
+  // now, and the level's camera keeps the play field above the new bottom inset.
+  static void PlatformSafeAreaChanged();
 
   engine::Ref<engine::Canvas> Canvas;
   engine::Vec2 Tall{1125, 2436};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "server/store/AccountStore.h"
+
 namespace server::store {
 
 // The identity a session report carries with its "open" entry.
@@ -160,9 +162,10 @@ struct FeedbackFilter {
   int limit = 100;
 };
 
-class Repository {
+// Accounts: AccountStore.h.
+class Repository : public AccountStore {
  public:
-  virtual ~Repository() = default;
+  ~Repository() override = default;
 
   // Sessions. Stores every entry of the batch (an entry with the same session, type, time, uid and name
   // as a stored one is skipped, so a resent batch is stored once), opens, closes and names sessions, and ties entries to an app and device: the batch's

@@ -7,6 +7,7 @@
 
 #include "server/Random.h"
 #include "server/store/SqliteSchema.h"
+#include "server/store/SqliteWrite.h"
 
 namespace server::store {
 namespace {
@@ -228,22 +229,6 @@ SqliteRepository::ReaderLease::ReaderLease(SqliteRepository& owner) : owner_(own
 SqliteRepository::ReaderLease::~ReaderLease() {
   std::lock_guard lock(owner_.poolMutex_);
   owner_.idleReaders_.push_back(std::move(db_));
-}
-
-template <class Work>
-auto SqliteRepository::Write(Durability durability, Work&& work) {
-  using Result = decltype(work(writer_));
-  WriteJob job;
-  job.durability = durability;
-  if constexpr (std::is_void_v<Result>) {
-    job.run = [&](Database& db) { work(db); };
-    Submit(job);
-  } else {
-    std::optional<Result> result;
-    job.run = [&](Database& db) { result.emplace(work(db)); };
-    Submit(job);
-    return std::move(*result);
-  }
 }
 
 ReportOutcome SqliteRepository::SaveReport(const Report& report, std::int64_t now) {

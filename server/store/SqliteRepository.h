@@ -66,6 +66,23 @@ class SqliteRepository final : public Repository {
   std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text, std::int64_t now) override;
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) override;
 
+  // Accounts (SqliteAccounts.cpp).
+  CreateAccountResult CreateAccount(const NewAccount& account, std::int64_t now) override;
+  std::optional<Account> FindAccount(const std::string& username) override;
+  bool SetPasswordHash(std::int64_t accountId, const std::string& passwordHash, bool revokeTokens,
+                       std::int64_t now) override;
+  AttemptGate BeginAttempt(const std::vector<std::pair<RateKey, RateLimit>>& keys, std::int64_t now) override;
+  void ForgetAttempts(const std::vector<std::int64_t>& attemptIds, const std::optional<RateKey>& clearKey) override;
+  void IssueToken(const NewToken& token, int keepNewest, std::int64_t now) override;
+  std::optional<Account> AccountOfToken(const std::string& tokenHash, const std::string& appId,
+                                        std::int64_t now) override;
+  std::optional<int> RevokeTokens(const std::string& username, std::int64_t now) override;
+  int RevokeAllTokens(std::int64_t now) override;
+  std::vector<AccountRow> ListAccounts(const AccountFilter& filter, std::int64_t now) override;
+  std::optional<std::string> AccountSetting(const std::string& key) override;
+  std::optional<std::string> SetAccountSetting(const std::string& key, const std::optional<std::string>& value,
+                                               std::int64_t now) override;
+
  private:
   // A reader connection borrowed from the pool for the current call.
   class ReaderLease {

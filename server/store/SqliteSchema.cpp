@@ -141,6 +141,51 @@ CREATE TABLE feedback_replies (
 ) STRICT;
 CREATE INDEX feedback_replies_by_feedback ON feedback_replies(feedback_id);
 )sql"},
+    {4, "accounts, sessions and login attempts", R"sql(
+CREATE TABLE accounts (
+  id            INTEGER PRIMARY KEY,
+  -- Kept as given; unique without regard to ASCII letter case.
+  username      TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  open_id       TEXT NOT NULL UNIQUE,
+  -- An Argon2id hash string (libsodium's crypto_pwhash_str); never the password.
+  password_hash TEXT NOT NULL,
+  app_id        TEXT NOT NULL,
+  device        TEXT NOT NULL,
+  visitor       INTEGER NOT NULL CHECK (visitor IN (0, 1)),
+  created_at    INTEGER NOT NULL,
+  last_login_at INTEGER
+) STRICT;
+
+CREATE TABLE account_tokens (
+  id         INTEGER PRIMARY KEY,
+  -- The BLAKE2b hash of the token; the token itself is only ever in the player's hands.
+  token_hash TEXT NOT NULL UNIQUE,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  app_id     TEXT NOT NULL,
+  device     TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  revoked_at INTEGER
+) STRICT;
+CREATE INDEX account_tokens_by_account ON account_tokens(account_id, created_at);
+CREATE INDEX account_tokens_by_expiry ON account_tokens(expires_at);
+
+-- What the rate limits count; shared by every server process on this database.
+CREATE TABLE auth_attempts (
+  id      INTEGER PRIMARY KEY,
+  scope   TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  at      INTEGER NOT NULL
+) STRICT;
+CREATE INDEX auth_attempts_by_subject ON auth_attempts(scope, subject, at);
+CREATE INDEX auth_attempts_by_time ON auth_attempts(at);
+
+CREATE TABLE account_settings (
+  key        TEXT PRIMARY KEY,
+  value      TEXT NOT NULL,
+  updated_at INTEGER NOT NULL
+) STRICT;
+)sql"},
 };
 
 int CurrentVersion(Database& db) {

@@ -184,13 +184,6 @@ TEST_F(DesktopHostTest, AcceptedMethodsAreLoggedOnceEach) {
   ASSERT_TRUE(run.Boot());
   engine::LogCapture log;
   for (int round = 0; round < 3; ++round) {
-    Native().InitAds();
-    Native().ShowBannerAds("bottom");
-    Native().HideBannerAds();
-    Native().ShowNativeAds("end", "0|0|1|1");
-    Native().HideNativeAds();
-    Native().ShowFloatAds("map", "0|0|1|1");
-    Native().HideFloatAds();
     Native().InitLeaderboard();
     Native().ShowLeaderboard("stars");
     Native().ReportLeaderboard("stars", 12);
@@ -202,7 +195,7 @@ TEST_F(DesktopHostTest, AcceptedMethodsAreLoggedOnceEach) {
     Native().CleanNotification();
   }
   run.host().Step();
-  EXPECT_EQ(log.entries().size(), 16u);
+  EXPECT_EQ(log.entries().size(), 9u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Exception), 0u);
 }
 

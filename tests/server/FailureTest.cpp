@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "server/Accounts.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
 #include "server/store/Repository.h"
@@ -52,6 +53,21 @@ class BrokenRepository final : public Repository {
   bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
   std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+  CreateAccountResult CreateAccount(const NewAccount&, std::int64_t) override { Fail(); }
+  std::optional<Account> FindAccount(const std::string&) override { Fail(); }
+  bool SetPasswordHash(std::int64_t, const std::string&, bool, std::int64_t) override { Fail(); }
+  AttemptGate BeginAttempt(const std::vector<std::pair<RateKey, RateLimit>>&, std::int64_t) override { Fail(); }
+  void ForgetAttempts(const std::vector<std::int64_t>&, const std::optional<RateKey>&) override { Fail(); }
+  void IssueToken(const NewToken&, int, std::int64_t) override { Fail(); }
+  std::optional<Account> AccountOfToken(const std::string&, const std::string&, std::int64_t) override { Fail(); }
+  std::optional<int> RevokeTokens(const std::string&, std::int64_t) override { Fail(); }
+  int RevokeAllTokens(std::int64_t) override { Fail(); }
+  std::vector<AccountRow> ListAccounts(const AccountFilter&, std::int64_t) override { Fail(); }
+  std::optional<std::string> AccountSetting(const std::string&) override { Fail(); }
+  std::optional<std::string> SetAccountSetting(const std::string&, const std::optional<std::string>&,
+                                               std::int64_t) override {
+    Fail();
+  }
 };
 
 // A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
@@ -81,6 +97,34 @@ TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
     EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(), c.error) << c.action;
   }
   EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
+}
+
+// The account service tells the player the server failed, in their language, and logs why; the page
+// gets 503.
+TEST(FailureTest, AccountStorageFailureIsAnsweredWithCodeSix) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  AccountOptions options;
+  options.passwordCost = {1, 64 * 1024};
+  AccountService accounts(
+      repository, [] { return std::int64_t{1}; }, log, options);
+  const FormFields login{
+      {"username", "someone"}, {"pwd", "secret99"}, {"appid", "A"}, {"device", "D"}, {"version", "1"}};
+  namespace Json = ZynPlugin::Data::Json;
+  const AccountAnswer answers[] = {
+      accounts.Login(login, "127.0.0.1", Lang::En), accounts.Register(login, "127.0.0.1", Lang::Zh),
+      accounts.Visitor({{"appid", "A"}, {"device", "D"}, {"version", "1"}}, "::1", Lang::Zht)};
+  const char* texts[] = {"The server cannot handle the request right now. Please try again later.",
+                         "服务器暂时无法处理请求，请稍后再试。", "伺服器暫時無法處理請求，請稍後再試。"};
+  for (int i = 0; i < 3; ++i) {
+    const Json::JObjectPtr body = Json::JObject::Parse(answers[i].body);
+    EXPECT_EQ((*body)["code"]->OptInt(0), 6) << answers[i].body;
+    EXPECT_EQ((*body)["msg"]->OptString(), texts[i]);
+  }
+  EXPECT_NE(logged.find("account login failed: disk I/O error"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("secret99"), std::string::npos);
+  EXPECT_EQ(accounts.UserPage(R"({"appid":"A","openid":"o","token":"t"})", Lang::En).status, 503);
 }
 
 }  // namespace

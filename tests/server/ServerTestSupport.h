@@ -76,6 +76,7 @@ struct ServerSetup {
   bool sandboxPay = false;
   bool verbose = false;
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
+  AccountOptions accounts{};
 };
 
 // A real HttpServer on 127.0.0.1 with a free port, a temporary database and a clock the test sets.
@@ -96,6 +97,7 @@ class ServerTest : public ::testing::Test {
     options.sandboxPay = setup.sandboxPay;
     options.threads = 8;
     options.maxBodyBytes = setup.maxBodyBytes;
+    options.accounts = setup.accounts;
     http_ = std::make_unique<HttpServer>(options, *repository_, [this] { return now_.load(); }, *log_);
     port_ = http_->Bind();
     serving_ = std::thread([this] { http_->Serve(); });

@@ -60,6 +60,7 @@ inline constexpr std::array kCatalogue = {
     ClipInfo{"Audio/star_1"},
     ClipInfo{"Audio/star_2"},
     ClipInfo{"Audio/star_3"},
+    ClipInfo{"Audio/ad_jingle"},
     ClipInfo{"Audio/Music_Menu", true},
     ClipInfo{"Audio/Music_Game", true},
 };

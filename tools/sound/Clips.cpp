@@ -622,6 +622,29 @@ Buffer Star(double note, std::uint64_t seed) {
   return b;
 }
 
+// The desktop ad network's loop while a full-window ad shows: four bright bars of bell arpeggios over a
+// soft bass, 3.2 s, every note over before the loop starts again.
+Buffer AdJingle() {
+  Buffer b;
+  constexpr double kBar = 0.8;
+  constexpr double kLength = 4 * kBar;
+  const double chords[4][3] = {{72, 76, 79}, {77, 81, 84}, {79, 83, 86}, {72, 76, 79}};
+  for (int bar = 0; bar < 4; ++bar) {
+    AddTone(b, {.start = bar * kBar,
+                .duration = 0.45,
+                .f0 = MidiHz(chords[bar][0] - 24),
+                .amp = 0.45,
+                .env = Env(0.004, 0.18)});
+    for (int step = 0; step < 4; ++step) {
+      const double note = chords[bar][step % 3] + (step == 3 ? 12 : 0);
+      const double start = bar * kBar + step * kBar / 4;
+      Bell(b, start, MidiHz(note), 0.5, std::min(0.35, kLength - start - 0.02));
+    }
+  }
+  SetLength(b, kLength);
+  return b;
+}
+
 Buffer Star1() { return Star(84, 31); }
 Buffer Star2() { return Star(88, 32); }
 Buffer Star3() { return Star(91, 33); }
@@ -677,6 +700,7 @@ std::vector<EffectRecipe> EffectRecipes() {
       {"Audio/star_1", -3, Star1},
       {"Audio/star_2", -3, Star2},
       {"Audio/star_3", -3, Star3},
+      {"Audio/ad_jingle", -5, AdJingle},
   };
 }
 

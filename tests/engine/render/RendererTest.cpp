@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +61,37 @@ struct RenderFixture : ::testing::Test {
     return renderer->ReadPixel(x, y).value_or(Color::Clear());
   }
 };
+
+// A nine-slice box drawn at fractional places and scales has no gap between its pieces.
+TEST_F(RenderFixture, NineSlicePiecesMeetWithoutGapsAtAnyScale) {
+  std::array<std::uint8_t, 12 * 12 * 4> px{};
+  px.fill(255);
+  auto box = std::make_shared<Sprite>();
+  box->texture = renderer->CreateTexture(12, 12, px.data());
+  box->w = box->h = 12;
+  box->border = {4, 4, 4, 4};
+  struct Case {
+    Rect dst;
+    float borderScale;
+  };
+  const Case cases[] = {{{10.3f, 20.6f, 50.55f, 60.45f}, 0.456f},
+                        {{7.5f, 33.25f, 71.7f, 90.9f}, 0.9125f},
+                        {{20.2f, 40.4f, 33.3f, 44.4f}, 1.37f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.borderScale);
+    const int overlay =
+        renderer->AddOverlay(0, [&c, box](Renderer& r) { r.DrawSliced(*box, c.dst, Color::White(), c.borderScale); });
+    renderer->RenderFrame();
+    int dark = 0;
+    for (int y = static_cast<int>(std::ceil(c.dst.y)) + 1; y < static_cast<int>(c.dst.y + c.dst.h) - 1; ++y) {
+      for (int x = static_cast<int>(std::ceil(c.dst.x)) + 1; x < static_cast<int>(c.dst.x + c.dst.w) - 1; ++x) {
+        if (renderer->ReadPixel(x, y).value_or(Color::Clear()).r < 0.9f) ++dark;
+      }
+    }
+    EXPECT_EQ(dark, 0);
+    renderer->RemoveOverlay(overlay);
+  }
+}
 
 TEST_F(RenderFixture, CameraMapsScreenAndWorld) {
   EXPECT_FLOAT_EQ(camera->pixelsPerUnit(), 20);
