@@ -2,44 +2,57 @@
 
 #include "game/client/Client.h"
 #include "game/client/json/Json.h"
-#include "game/progress/GameModule.h"
-#include "game/services/native/NativeModule.h"
+#include "game/monetization/ads/AdsModule.h"
 
 namespace GameClient::DailyAds {
 
 namespace {
 
-NativeModule* Native() { return Client::Ins ? Client::Ins->Native : nullptr; }
+using ZynPlugin::Data::Json::JObjectPtr;
+
+AdsModule* Ads() { return Client::Ins ? Client::Ins->Ads : nullptr; }
+
+// The ads module's own rule for a paid video: the finish answer's "Status" is the boolean true.
+bool Watched(const JObjectPtr& answer) {
+  if (!answer) return false;
+  const ZynPlugin::Data::Json::JTokenPtr status = (*answer)["Status"];
+  return status->Type() == ZynPlugin::Data::Json::JType::Bool && status->AsBool();
+}
 
 }  // namespace
 
 bool IsVideoReady() {
-  NativeModule* native = Native();
-  return native && native->IsVideoAdsReady("");
+  AdsModule* ads = Ads();
+  return ads && ads->IsVideoReady("");
 }
 
 void ShowVideoAds(std::function<void()> onWatched, std::function<void()> onNotWatched) {
-  NativeModule* native = Native();
-  if (!native) {
+  AdsModule* ads = Ads();
+  if (!ads) {
     if (onNotWatched) onNotWatched();
     return;
   }
-  native->ShowVideoAds("default", {},
-                       [onWatched = std::move(onWatched),
-                        onNotWatched = std::move(onNotWatched)](const ZynPlugin::Data::Json::JObjectPtr& answer) {
-                         const bool watched = answer && (*answer)["Status"]->OptBool(false);
-                         if (watched && onWatched) onWatched();
-                         if (!watched && onNotWatched) onNotWatched();
-                       });
+  if (!onNotWatched) {
+    ads->ShowVideoAds(std::move(onWatched));
+    return;
+  }
+  // The raw answer, so that a video that did not pay still frees the screen's button.
+  ads->ShowVideo("default", [](const JObjectPtr&) {},
+                 [onWatched = std::move(onWatched), onNotWatched = std::move(onNotWatched)](const JObjectPtr& answer) {
+                   if (Watched(answer)) {
+                     if (onWatched) onWatched();
+                   } else {
+                     onNotWatched();
+                   }
+                 });
 }
 
 void ShowBannerAds() {
-  NativeModule* native = Native();
-  if (native && !GameModule::Links().Vip()) native->ShowBannerAds("default");
+  if (AdsModule* ads = Ads()) ads->ShowBannerAds();
 }
 
 void HideBannerAds() {
-  if (NativeModule* native = Native()) native->HideBannerAds();
+  if (AdsModule* ads = Ads()) ads->HideBannerAds();
 }
 
 }  // namespace GameClient::DailyAds

@@ -1,7 +1,7 @@
 #pragma once
-// The advertising the sign-in and the lucky wheel use: whether a rewarded video is ready, the video
-// itself (paying only when watched to the end) and the banner shown while their dialogs are open.
-// One door for both features, so that they follow the ads module's rules in one place.
+// The advertising the sign-in and the lucky wheel use, through the ads module (AdsModule): whether a
+// rewarded video is ready, the video itself (paying only when watched to the end) and the banner shown
+// while their dialogs are open. Without a client or an ads module nothing is ready and nothing shows.
 
 #include <functional>
 

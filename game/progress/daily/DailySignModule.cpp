@@ -52,8 +52,8 @@ void DailySignModule::Destroy() {
 
 JObjectPtr DailySignModule::ToJsonValue() {
   JObjectPtr out = JObject::New();
-  out->Add("LastSignTime", LastSignTime);
-  out->Add("SignDayNum", DayNum);
+  out->Add("LastSignTime", LastSignTime.Get());
+  out->Add("SignDayNum", DayNum.Get());
   return out;
 }
 

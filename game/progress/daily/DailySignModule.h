@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/client/BaseModule.h"
+#include "game/client/Guarded.h"
 #include "game/client/NotifyMark.h"
 
 namespace GameClient {
@@ -54,8 +55,8 @@ class DailySignModule final : public BaseModule {
   void RefreshInfo() { CheckNotify(); }
 
   GameClient::NotifyMark NotifyMark;
-  int DayNum = 0;
-  std::int64_t LastSignTime = 0;
+  Guarded<std::int32_t> DayNum = 0;
+  Guarded<std::int64_t> LastSignTime = 0;
   std::map<int, int> GemReward;
 
  private:

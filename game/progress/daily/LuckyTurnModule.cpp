@@ -154,9 +154,9 @@ void LuckyTurnModule::Destroy() {
 
 JObjectPtr LuckyTurnModule::ToJsonValue() {
   JObjectPtr out = JObject::New();
-  out->Add("TodayTurnTimes", TodayTurnTimes);
-  out->Add("LastTurnTime", LastTurnTime);
-  out->Add("UpgradeTimes", UpgradeTimes);
+  out->Add("TodayTurnTimes", TodayTurnTimes.Get());
+  out->Add("LastTurnTime", LastTurnTime.Get());
+  out->Add("UpgradeTimes", UpgradeTimes.Get());
   out->Add("isFirstOpenToday", isFirstOpenToday);
   if (PendingPrize) {
     JObjectPtr pending = JObject::New();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/client/BaseModule.h"
+#include "game/client/Guarded.h"
 #include "game/client/NotifyMark.h"
 
 namespace engine {
@@ -91,9 +92,9 @@ class LuckyTurnModule final : public BaseModule {
   void RefreshNotify();
 
   GameClient::NotifyMark NotifyMark;
-  int TodayTurnTimes = 0;
-  std::int64_t LastTurnTime = 0;
-  float UpgradeTimes = 1.0f;
+  Guarded<std::int32_t> TodayTurnTimes = 0;
+  Guarded<std::int64_t> LastTurnTime = 0;
+  Guarded<float> UpgradeTimes = 1.0f;
   bool isFirstOpenToday = true;
   // The prize of a counted spin not paid yet, and the multiplier it was won with.
   std::optional<LuckyTurnItemType> PendingPrize;

@@ -134,7 +134,7 @@ void DailySignDialog::Signed(int gems) {
   }
   _today = nullptr;
   DailySignModule* sign = Module();
-  _dayNum = sign ? sign->DayNum : _dayNum + 1;
+  _dayNum = sign ? sign->DayNum.Get() : _dayNum + 1;
   ToastSigned(gems);
 }
 

@@ -42,7 +42,7 @@ void LuckyTurnUpgradeDialog::OnUIShow(const ZynUI::UIArgs& /*args*/) { Refresh()
 
 void LuckyTurnUpgradeDialog::Refresh() {
   LuckyTurnModule* turn = Module();
-  const float now = turn ? turn->UpgradeTimes : 1.0f;
+  const float now = turn ? turn->UpgradeTimes.Get() : 1.0f;
   const float after = now >= LuckyTurnModule::MaxUpgradeTimes ? now : now + LuckyTurnModule::UpgradeValue;
   if (txtBefore) txtBefore->text = Times(now);
   if (txtAfter) txtAfter->text = Times(after);

@@ -1,6 +1,6 @@
 #pragma once
-// A booted client with the progress, sign-in and lucky-wheel modules and the native bridge over a
-// scripted host (which says whether a video is ready and answers the videos), on a set clock.
+// A booted client with the progress, ads, sign-in and lucky-wheel modules and the native bridge over
+// a scripted host (which says whether a video is ready and answers the videos), on a set clock.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "game/client/Client.h"
 #include "game/client/json/Json.h"
+#include "game/monetization/ads/AdsModule.h"
 #include "game/progress/GameModule.h"
 #include "game/progress/InitScript.h"
 #include "game/progress/daily/DailySignModule.h"
@@ -67,11 +68,13 @@ class DailyTest : public ClientTest {
     ClientTest::TearDown();
   }
   static void Reset() {
+    AdsModule::Uninstall();
     GameModule::Links() = {};
     InitScript::waitedPurchaseGems = 0;
     NativeModule::ResetForNewProcess();
     NativeModule::Install();
     GameModule::Install();
+    AdsModule::Install();
     DailySignModule::Install();
     LuckyTurnModule::Install();
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Runs of the real headless game for the sign-in calendar and the wheel: the program's screens with
-// the daily screens installed, the native bridge over a scripted host (videos ready and watched to
+// the ads module and the daily screens installed, the native bridge over a scripted host (videos ready and watched to
 // the end unless a test says otherwise), a set clock, and helpers that press the real buttons.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "game/client/json/Json.h"
+#include "game/monetization/ads/AdsModule.h"
 #include "game/progress/daily/DailySignModule.h"
 #include "game/progress/daily/LuckyTurnModule.h"
 #include "game/services/native/NativeModule.h"
@@ -44,6 +45,7 @@ class DailyUiTest : public UiTest {
     ResetDaily();
   }
   void TearDown() override {
+    GameClient::AdsModule::Uninstall();
     GameClient::NativeModule::ResetForNewProcess();
     InitScript::waitedPurchaseGems = 0;
     UiTest::TearDown();
@@ -51,6 +53,7 @@ class DailyUiTest : public UiTest {
   static void ResetDaily() {
     GameClient::NativeModule::ResetForNewProcess();
     GameClient::NativeModule::Install();
+    GameClient::AdsModule::Install();
     InstallDaily();
     InitScript::waitedPurchaseGems = 0;
   }
