@@ -32,9 +32,9 @@
 #include "game/ui/MainBoard.h"
 #include "game/ui/MenuPlay.h"
 #include "game/ui/Modules.h"
+#include "game/ui/daily/DailySignDialog.h"
 #include "game/ui/outcome/BuyExtraBallsDialog.h"
 #include "game/ui/outcome/MenuComplete.h"
-#include "game/ui/daily/DailySignDialog.h"
 #include "game/ui/settings/MenuPause.h"
 #include "host/AdNetwork.h"
 #include "host/DesktopHost.h"
@@ -104,8 +104,9 @@ bool ReadyToShoot(engine::TestHost& host) {
 // sign-in dialog over itself: the player closes it. True when the map is on top.
 bool OpenMap(engine::TestHost& host) {
   TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-  if (!host.RunUntil([] { return (Top<GameUI::LevelBoard>() || Top<GameUI::DailySignDialog>()) && GameUI::ModLoad::Ins->Empty(); },
-                     3)) {
+  if (!host.RunUntil(
+          [] { return (Top<GameUI::LevelBoard>() || Top<GameUI::DailySignDialog>()) && GameUI::ModLoad::Ins->Empty(); },
+          3)) {
     return false;
   }
   if (GameUI::DailySignDialog* sign = Top<GameUI::DailySignDialog>()) {

@@ -335,8 +335,10 @@ std::vector<SpriteDef> DailySprites() {
   sprites.push_back(UiSprite("wheel_disc", 800, 800, DrawWheelDisc));
   sprites.push_back(UiSprite("wheel_pointer", 130, 170, DrawWheelPointer));
   sprites.push_back(UiSprite("wheel_hub", 200, 200, DrawWheelHub));
-  sprites.push_back(UiSprite("wheel_light_on", 56, 56, [](cairo_t* cr, double w, double h) { DrawLight(cr, w, h, true); }));
-  sprites.push_back(UiSprite("wheel_light_off", 56, 56, [](cairo_t* cr, double w, double h) { DrawLight(cr, w, h, false); }));
+  sprites.push_back(
+      UiSprite("wheel_light_on", 56, 56, [](cairo_t* cr, double w, double h) { DrawLight(cr, w, h, true); }));
+  sprites.push_back(
+      UiSprite("wheel_light_off", 56, 56, [](cairo_t* cr, double w, double h) { DrawLight(cr, w, h, false); }));
   sprites.push_back(UiSprite("sign_tick", 112, 112, DrawTick));
   sprites.push_back(Sliced(UiSprite("sign_today", 120, 120, DrawTodayFrame), {40, 40, 40, 40}));
   sprites.push_back(UiSprite("icon_calendar", 128, 128, DrawCalendarIcon));

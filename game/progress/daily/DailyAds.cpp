@@ -37,14 +37,15 @@ void ShowVideoAds(std::function<void()> onWatched, std::function<void()> onNotWa
     return;
   }
   // The raw answer, so that a video that did not pay still frees the screen's button.
-  ads->ShowVideo("default", [](const JObjectPtr&) {},
-                 [onWatched = std::move(onWatched), onNotWatched = std::move(onNotWatched)](const JObjectPtr& answer) {
-                   if (Watched(answer)) {
-                     if (onWatched) onWatched();
-                   } else {
-                     onNotWatched();
-                   }
-                 });
+  ads->ShowVideo(
+      "default", [](const JObjectPtr&) {},
+      [onWatched = std::move(onWatched), onNotWatched = std::move(onNotWatched)](const JObjectPtr& answer) {
+        if (Watched(answer)) {
+          if (onWatched) onWatched();
+        } else {
+          onNotWatched();
+        }
+      });
 }
 
 void ShowBannerAds() {

@@ -30,9 +30,8 @@ void DailySignModule::Install() { Client::UseModule<DailySignModule>(ModuleSlot:
 
 void DailySignModule::Init(const JObjectPtr& json, InitCallback cb) {
   if (rolloverListener_ == 0) {
-    rolloverListener_ = GameModule::EventOnTomorrow.Register([this](const ClientEvent&, const ClientEvent::Args&) {
-      RefreshInfo();
-    });
+    rolloverListener_ =
+        GameModule::EventOnTomorrow.Register([this](const ClientEvent&, const ClientEvent::Args&) { RefreshInfo(); });
   }
   GemReward.clear();
   for (int day = 1; day <= kCycleDays; ++day) GemReward[day] = kRewards[day - 1];

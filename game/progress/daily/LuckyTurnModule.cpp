@@ -106,9 +106,8 @@ LuckyTurnPrize LuckyTurnModule::PrizeOf(LuckyTurnItemType type, float m) {
 
 void LuckyTurnModule::Init(const JObjectPtr& json, InitCallback cb) {
   if (rolloverListener_ == 0) {
-    rolloverListener_ = GameModule::EventOnTomorrow.Register([this](const ClientEvent&, const ClientEvent::Args&) {
-      RefreshInfo();
-    });
+    rolloverListener_ =
+        GameModule::EventOnTomorrow.Register([this](const ClientEvent&, const ClientEvent::Args&) { RefreshInfo(); });
   }
   if (markTimer_ == 0 && Client::Ins && Client::Ins->Timer) {
     markTimer_ = Client::Ins->Timer->AddUpdateTimer(kMarkRefreshSeconds, [this] { RefreshNotify(); });
@@ -137,8 +136,9 @@ void LuckyTurnModule::Ready() {
   const LuckyTurnItemType type = *PendingPrize;
   std::optional<LuckyTurnPrize> paid = GetReward();
   if (paid) {
-    engine::Log::Info("[LuckyTurn]The prize of a spin the game closed during is paid now: " + std::string(ToString(type)) +
-                      " (" + std::to_string(paid->gems) + " gems, " + std::to_string(paid->lives) + " lives)");
+    engine::Log::Info(
+        "[LuckyTurn]The prize of a spin the game closed during is paid now: " + std::string(ToString(type)) + " (" +
+        std::to_string(paid->gems) + " gems, " + std::to_string(paid->lives) + " lives)");
   }
 }
 
@@ -214,6 +214,8 @@ void LuckyTurnModule::RefreshInfo() {
   RefreshNotify();
 }
 
-void LuckyTurnModule::RefreshNotify() { NotifyMark.ChangeNotify(TodayTurnTimes < MaxTurnTimes && DailyAds::IsVideoReady()); }
+void LuckyTurnModule::RefreshNotify() {
+  NotifyMark.ChangeNotify(TodayTurnTimes < MaxTurnTimes && DailyAds::IsVideoReady());
+}
 
 }  // namespace GameClient

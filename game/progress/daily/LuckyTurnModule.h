@@ -28,7 +28,14 @@ class Random;
 
 namespace GameClient {
 
-enum class LuckyTurnItemType { CoinX15 = 1, StaminaX2 = 2, FreeAgain_1 = 3, StaminaX1 = 4, FreeAgain_2 = 5, CoinX99 = 6 };
+enum class LuckyTurnItemType {
+  CoinX15 = 1,
+  StaminaX2 = 2,
+  FreeAgain_1 = 3,
+  StaminaX1 = 4,
+  FreeAgain_2 = 5,
+  CoinX99 = 6
+};
 
 // "CoinX15", ...; nullopt for any other name or value.
 std::optional<LuckyTurnItemType> LuckyTurnItemTypeFromName(std::string_view name);

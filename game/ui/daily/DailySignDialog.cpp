@@ -22,9 +22,7 @@ void DailySignDialog::Show() {
   ModMenu::Ins->Overlay(std::vector<std::string>{"UI/Menu/AlphaBG", "UI/Menu/DailySignDialog"});
 }
 
-DailySignModule* DailySignDialog::Module() {
-  return GameClient::Client::Ins ? GameClient::Client::Ins->Sign : nullptr;
-}
+DailySignModule* DailySignDialog::Module() { return GameClient::Client::Ins ? GameClient::Client::Ins->Sign : nullptr; }
 
 void DailySignDialog::DeclareBindings(engine::TemplateBindings& bindings) {
   bindings.Bind("days", days);

@@ -83,7 +83,8 @@ void LuckyTurnDialog::RefreshInfo() {
   if (!turn) return;
   if (RedPoint) RedPoint->SetData(&turn->NotifyMark);
   if (txtFreeTimes) {
-    txtFreeTimes->text = LocalizedUtil::t("UI_LUCKYTURNITEM_REFRESHINFO", turn->TurnsLeft(), LuckyTurnModule::MaxTurnTimes);
+    txtFreeTimes->text =
+        LocalizedUtil::t("UI_LUCKYTURNITEM_REFRESHINFO", turn->TurnsLeft(), LuckyTurnModule::MaxTurnTimes);
   }
   if (txtUpgradeTimes) {
     char text[16];
@@ -140,7 +141,8 @@ void LuckyTurnDialog::BtnAds() {
         if (!module || !e) return;
         const int index = LuckyTurnModule::GetRandomValue(weights, e->random());
         std::optional<GameClient::LuckyTurnItemType> prize;
-        if (index >= 0 && static_cast<std::size_t>(index) < types.size()) prize = types[static_cast<std::size_t>(index)];
+        if (index >= 0 && static_cast<std::size_t>(index) < types.size())
+          prize = types[static_cast<std::size_t>(index)];
         if (!prize) engine::Log::Error("LuckyTurnDialog: the draw found no sector; the spin pays nothing");
         module->Turn(prize);
         LuckyTurnDialog* dialog = self.get();

@@ -3,10 +3,10 @@
 // normal and today backgrounds, and the tick that marks a signed day.
 
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/Template.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
-#include "engine/canvas/Template.h"
 
 namespace GameUI {
 

@@ -102,7 +102,8 @@ TEST_F(LuckyTurnModuleTest, ACountedSpinKeepsItsPrizeUntilPaidAndPaysItOnce) {
   EXPECT_EQ(run.game().Gems, gems + 22);
   JObjectPtr saved = Saved(dirs_, "LuckyTurn");
   ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->Keys(), (std::vector<std::string>{"TodayTurnTimes", "LastTurnTime", "UpgradeTimes", "isFirstOpenToday"}));
+  EXPECT_EQ(saved->Keys(),
+            (std::vector<std::string>{"TodayTurnTimes", "LastTurnTime", "UpgradeTimes", "isFirstOpenToday"}));
 }
 
 TEST_F(LuckyTurnModuleTest, AGameClosedMidSpinPaysThePrizeAtTheNextStart) {
@@ -142,13 +143,15 @@ TEST_F(LuckyTurnModuleTest, TheStoredEntryIsReadWithDefaultsAndBounds) {
     bool logged;
   };
   const Case cases[] = {
-      {"older save, no member", R"({"TodayTurnTimes":2,"LastTurnTime":5,"UpgradeTimes":2.5,"isFirstOpenToday":false})", 2,
-       2.5f, false, std::nullopt, false},
+      {"older save, no member", R"({"TodayTurnTimes":2,"LastTurnTime":5,"UpgradeTimes":2.5,"isFirstOpenToday":false})",
+       2, 2.5f, false, std::nullopt, false},
       {"empty", "{}", 0, 1.0f, true, std::nullopt, false},
-      {"too many turns, multiplier too high", R"({"TodayTurnTimes":9,"UpgradeTimes":7})", 3, 3.0f, true, std::nullopt, true},
+      {"too many turns, multiplier too high", R"({"TodayTurnTimes":9,"UpgradeTimes":7})", 3, 3.0f, true, std::nullopt,
+       true},
       {"multiplier below 1", R"({"UpgradeTimes":0.5})", 0, 1.0f, true, std::nullopt, true},
       {"multiplier not a number", R"({"UpgradeTimes":"lots"})", 0, 1.0f, true, std::nullopt, true},
-      {"pending of an unknown type", R"({"PendingPrize":{"Type":9,"UpgradeTimes":1}})", 0, 1.0f, true, std::nullopt, true},
+      {"pending of an unknown type", R"({"PendingPrize":{"Type":9,"UpgradeTimes":1}})", 0, 1.0f, true, std::nullopt,
+       true},
       {"pending not an object", R"({"PendingPrize":3})", 0, 1.0f, true, std::nullopt, true},
   };
   for (const Case& c : cases) {

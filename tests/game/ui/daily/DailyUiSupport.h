@@ -105,11 +105,23 @@ class DailyUiTest : public UiTest {
     run.TapOn(*node);
   }
 
-  static std::string TipText() { return CommonTip::Ins && CommonTip::Ins->Content ? CommonTip::Ins->Content->text : ""; }
+  static std::string TipText() {
+    return CommonTip::Ins && CommonTip::Ins->Content ? CommonTip::Ins->Content->text : "";
+  }
   static bool TipShown() { return CommonTip::Ins && CommonTip::Ins->gameObject().activeSelf(); }
   // Hides the toast, so the next one is seen as new.
   static void ClearTip() {
     if (CommonTip::Ins) CommonTip::Ins->gameObject().SetActive(false);
+  }
+
+  // "show" or "hide": the last banner call the host heard ("" when none).
+  static std::string LastBanner(const ScriptedNativeHost& host) {
+    const auto& calls = host.calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+      if (it->method == "showBannerAds") return "show";
+      if (it->method == "hideBannerAds") return "hide";
+    }
+    return "";
   }
 
   static GameClient::DailySignModule& Sign() { return *GameClient::Client::Ins->Sign; }

@@ -34,8 +34,8 @@ class SignDialogTest : public DailyUiTest {
   static void SignedBefore(const DataDir& data, int days, double last) {
     std::filesystem::create_directories(data.path());
     std::ofstream out(data.save(), std::ios::binary | std::ios::trunc);
-    out << R"({"DailySign":{"LastSignTime":)" << GameClient::DateTimeExt::ToTimeStamp(last)
-        << R"(,"SignDayNum":)" << days << "}}";
+    out << R"({"DailySign":{"LastSignTime":)" << GameClient::DateTimeExt::ToTimeStamp(last) << R"(,"SignDayNum":)"
+        << days << "}}";
   }
 };
 
@@ -262,21 +262,28 @@ TEST_F(SignDialogTest, SignedAt2359TheOpenCalendarOffersTheNextDayAt0001) {
   EXPECT_EQ(run.game().Gems, gems + 15);
 }
 
-TEST_F(SignDialogTest, TheBannerShowsWhileTheCalendarIsOpen) {
+TEST_F(SignDialogTest, TheBannerShowsWhileTheCalendarIsOpenButNotForPlayersWithoutAds) {
   DataDir data;
   GameRun run({.data = &data, .clock = Jan(5, 10)});
   auto host = AddHost(run);
   ASSERT_TRUE(BootToMap(run));
   ASSERT_NE(Dialog(), nullptr);
-  ASSERT_GE(host->CountOf("showBannerAds"), 1);
+  // The title's banner went when the map opened; the calendar brings it back.
+  EXPECT_EQ(LastBanner(*host), "show");
   EXPECT_EQ(host->CallsOf("showBannerAds").back().Arg<std::string>(0), "default");
-  host->ClearCalls();
   Tap(run, Dialog(), "Panel/Close");
   run.host().Step();
-  EXPECT_EQ(host->CountOf("hideBannerAds"), 1);
-  EXPECT_EQ(host->CountOf("showBannerAds"), 0);
+  EXPECT_EQ(LastBanner(*host), "hide");
   TapMap(run, "Sign");
-  EXPECT_EQ(host->CountOf("showBannerAds"), 1);
+  EXPECT_EQ(LastBanner(*host), "show");
+  Tap(run, Dialog(), "Panel/Close");
+  run.host().Step();
+
+  GameClient::Client::Ins->Ads->SetVip(true);
+  const int shown = host->CountOf("showBannerAds");
+  TapMap(run, "Sign");
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(host->CountOf("showBannerAds"), shown);
 }
 
 TEST_F(SignDialogTest, AfterTodaysRewardTheMapOpensWithoutTheCalendar) {

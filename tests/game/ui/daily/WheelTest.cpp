@@ -42,7 +42,8 @@ class WheelTest : public DailyUiTest {
 
   // Every draw lands on one sector from now on.
   static void Rig(LuckyTurnDialog& wheel, int sector) {
-    for (std::size_t i = 0; i < wheel.items.size(); ++i) wheel.items[i]->probability = static_cast<int>(i) == sector ? 100 : 0;
+    for (std::size_t i = 0; i < wheel.items.size(); ++i)
+      wheel.items[i]->probability = static_cast<int>(i) == sector ? 100 : 0;
   }
 
   // Taps the spin button and runs until the wheel starts turning (the video answers a few frames
@@ -314,10 +315,9 @@ TEST_F(WheelTest, TheCloseButtonAndTheBackKeyWaitForTheWheelAndTheBannerShowsWhi
   DataDir data;
   GameRun run({.data = &data, .clock = Jan(5, 10)});
   auto host = AddSlowVideoHost(run);
-  host->ClearCalls();
   LuckyTurnDialog* wheel = OpenWheel(run);
   ASSERT_NE(wheel, nullptr);
-  EXPECT_GE(host->CountOf("showBannerAds"), 1);
+  EXPECT_EQ(LastBanner(*host), "show");
   Rig(*wheel, kCoin15);
   ASSERT_TRUE(StartSpin(run, *wheel));
   Tap(run, wheel, "Close");
@@ -331,6 +331,7 @@ TEST_F(WheelTest, TheCloseButtonAndTheBackKeyWaitForTheWheelAndTheBannerShowsWhi
   run.host().Step(2);
   EXPECT_EQ(GameRun::Find<LuckyTurnDialog>(), nullptr);
   EXPECT_EQ(host->CountOf("hideBannerAds"), 1);
+  EXPECT_EQ(LastBanner(*host), "hide");
   EXPECT_NE(GameRun::Top<LevelBoard>(), nullptr);
 }
 
@@ -425,7 +426,7 @@ TEST_F(WheelTest, TenThousandDrawsOverTheShippedWeightsKeepEverySectorWithinOneA
   for (int w : weights) sum += w;
   EXPECT_EQ(sum, 100);
   // The shipped sectors in order, each with its prize.
-  const LuckyTurnItemType types[] = {LuckyTurnItemType::CoinX15,   LuckyTurnItemType::StaminaX2,
+  const LuckyTurnItemType types[] = {LuckyTurnItemType::CoinX15,     LuckyTurnItemType::StaminaX2,
                                      LuckyTurnItemType::FreeAgain_1, LuckyTurnItemType::StaminaX1,
                                      LuckyTurnItemType::FreeAgain_2, LuckyTurnItemType::CoinX99};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(wheel->items[i]->type, types[i]) << i;
