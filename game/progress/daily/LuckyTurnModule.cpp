@@ -202,8 +202,9 @@ std::optional<LuckyTurnPrize> LuckyTurnModule::GetReward() {
 bool LuckyTurnModule::Upgrade() {
   GameModule* game = Client::Ins ? Client::Ins->Game : nullptr;
   if (!game || game->Gems < UpgradeCost || UpgradeTimes >= MaxUpgradeTimes) return false;
-  InitScript::SpendGems(UpgradeCost);
+  // Raised before the gems go: spending saves the game, and that save must hold what was bought.
   UpgradeTimes = std::min(MaxUpgradeTimes, UpgradeTimes + UpgradeValue);
+  InitScript::SpendGems(UpgradeCost);
   return true;
 }
 

@@ -116,6 +116,8 @@ void DailySignDialog::BtnAdsSign() {
           self->Signed(gems);
         } else {
           ToastSigned(gems);
+          // A calendar opened meanwhile shows the day as signed.
+          if (Ins && Ins != self.get()) Ins->Refresh();
         }
       },
       [self] {

@@ -151,8 +151,9 @@ void LuckyTurnDialog::BtnAds() {
           dialog->RefreshInfo();
           dialog->StartSpin(index);
         } else {
-          // No wheel to watch: the prize is paid at once.
+          // No wheel to watch: the prize is paid at once, and a wheel opened meanwhile shows the count.
           PayPrize();
+          if (Ins && Ins != dialog) Ins->RefreshInfo();
         }
       },
       [self] {

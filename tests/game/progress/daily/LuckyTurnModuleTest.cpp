@@ -190,6 +190,21 @@ TEST_F(LuckyTurnModuleTest, UpgradesCostFiveGemsUpToThreeAndAreRefusedBeyondOrWi
   EXPECT_FLOAT_EQ(turn.UpgradeTimes, 1.0f);
 }
 
+TEST_F(LuckyTurnModuleTest, AGameClosedRightAfterAnUpgradeKeepsWhatTheGemsBought) {
+  int gems = 0;
+  {
+    DailyRun run(dirs_, Jan(5));
+    ASSERT_TRUE(run.Boot());
+    gems = run.game().Gems;
+    ASSERT_TRUE(run.turn().Upgrade());
+    // The process ends here, before the periodic save.
+  }
+  DailyRun again(dirs_, Jan(5, 12, 1));
+  ASSERT_TRUE(again.Boot());
+  EXPECT_EQ(again.game().Gems, gems - 5);
+  EXPECT_FLOAT_EQ(again.turn().UpgradeTimes, 1.5f);
+}
+
 TEST_F(LuckyTurnModuleTest, AnExtraSpinGivesOneBackButNeverBelowNone) {
   DailyRun run(dirs_, Jan(5));
   ASSERT_TRUE(run.Boot());

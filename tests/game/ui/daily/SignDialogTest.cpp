@@ -202,15 +202,20 @@ TEST_F(SignDialogTest, AVideoPlayingTakesNoSecondPressAndPaysEvenAfterTheDialogC
   EXPECT_EQ(host->CountOf("showVideoAds"), 1);
   Tap(run, dialog, "Panel/Close");
   EXPECT_EQ(Dialog(), nullptr);
+  // Opened again while the video plays: it still offers the day, until the video pays it.
+  TapMap(run, "Sign");
+  dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(ButtonsShown(*dialog));
   run.host().Step(30);
   EXPECT_EQ(run.game().Gems, gems + 20);
   EXPECT_EQ(TipText(), "You got 20 gems!");
   EXPECT_EQ(Sign().DayNum, 1);
   EXPECT_FALSE(MapDot("Sign"));
-  // And the collect button cannot pay the day again.
-  TapMap(run, "Sign");
-  ASSERT_NE(Dialog(), nullptr);
-  EXPECT_FALSE(ButtonsShown(*Dialog()));
+  EXPECT_FALSE(ButtonsShown(*dialog));
+  EXPECT_TRUE(NoteShown(*dialog));
+  EXPECT_EQ(Cells(*dialog), "t......");
+  // And nothing pays the day again.
   Sign().Sign(false);
   EXPECT_EQ(run.game().Gems, gems + 20);
 }

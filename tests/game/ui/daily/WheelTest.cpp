@@ -456,11 +456,19 @@ TEST_F(WheelTest, AVideoThatEndsAfterTheWheelClosedCountsTheSpinAndPaysAtOnce) {
   Tap(run, wheel, "Spin");
   Tap(run, wheel, "Close");
   EXPECT_EQ(GameRun::Find<LuckyTurnDialog>(), nullptr);
+  run.host().Step();
+  // Opened again before the video ends: the count shows once the video paid.
+  TapMap(run, "Turn");
+  LuckyTurnDialog* again = GameRun::Top<LuckyTurnDialog>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->txtFreeTimes->text, "Spins left today: 3/3");
   run.host().Step(20);
   EXPECT_EQ(Turn().TodayTurnTimes, 1);
   EXPECT_EQ(run.game().Gems, gems + 15);
   EXPECT_EQ(TipText(), "You got 15 gems!");
   EXPECT_FALSE(Turn().PendingPrize);
+  EXPECT_EQ(again->txtFreeTimes->text, "Spins left today: 2/3");
+  EXPECT_FALSE(again->isSpinning());
 }
 
 }  // namespace
