@@ -9,9 +9,13 @@
 #include "game/monetization/ads/AdsModule.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
+#include "game/services/analytics/AnalytcsModule.h"
+#include "game/services/analytics/NotificationModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/login/LoginModule.h"
 #include "game/services/native/NativeModule.h"
+#include "game/services/update/InstallUpdate.h"
+#include "game/services/update/UpdateManager.h"
 
 namespace app {
 
@@ -21,6 +25,13 @@ void BootProgram(engine::Engine& engine) {
   GameClient::LoginModule::Install();
   GameClient::GameModule::Install();
   GameClient::AdsModule::Install();
+  GameClient::AnalytcsModule::Install();
+  GameClient::NotificationModule::Install();
+  ZynPlugin::Update::InstallUpdate();
+  // The game centre's identity carries the installed patch level.
+  ZynPlugin::GameCenterStartLinks().PatchVersion = [] {
+    return ZynPlugin::Update::UpdateManager::CurrentPatchVersionCode();
+  };
   mainscript::InstallPlayRules();
   LinkGame();
   engine.RegisterScene("Menu", BuildMenuScene);

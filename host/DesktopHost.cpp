@@ -11,8 +11,12 @@
 #include "game/client/Client.h"
 #include "game/client/Defines.h"
 #include "game/client/LocalizedUtil.h"
+#include "game/services/analytics/AnalyticsSdk.h"
+#include "game/services/gamecentre/ZynGameCenter.h"
 #include "game/services/native/NativeBridge.h"
 #include "host/AdNetwork.h"
+#include "host/DesktopAnalytics.h"
+#include "host/DesktopNotifier.h"
 #include "host/DeviceIdentity.h"
 #include "host/HostLifecycle.h"
 #include "host/HostOverlay.h"
@@ -86,8 +90,8 @@ const std::vector<DesktopHost::Method>& DesktopHost::Methods() {
       {"showLeaderboard", &DesktopHost::Logged, "s"},
       {"reportLeaderboard", &DesktopHost::Logged, "ss"},
       {"vibrator", &DesktopHost::Logged, "ii"},
-      {"localNotification", &DesktopHost::Logged, "sslb"},
-      {"cleanNotification", &DesktopHost::Logged, ""},
+      {"localNotification", &DesktopHost::LocalNotification, "sslb"},
+      {"cleanNotification", &DesktopHost::CleanNotification, ""},
   };
   return methods;
 }
@@ -170,7 +174,19 @@ NativeValue DesktopHost::GetChannelName(const NativeArgs&) { return std::string(
 
 NativeValue DesktopHost::GetPkgType(const NativeArgs&) { return std::string("linux"); }
 
-NativeValue DesktopHost::GetTallyAppID(const NativeArgs&) { return settings().TallyAppID; }
+NativeValue DesktopHost::GetTallyAppID(const NativeArgs&) {
+  // One application at the reference server unless host.json names the analytics service's own.
+  if (!settings().TallyAppID.empty()) return settings().TallyAppID;
+  return GameClient::Defines::ZYN_GAME_CENTER_APPID();
+}
+
+std::string DesktopHost::AnalyticsDevice() {
+  std::string id = DeviceId();
+  if (id.empty()) {
+    if (auto* platform = engine_.GetSystem<engine::Platform>()) id = platform->deviceId();
+  }
+  return id;
+}
 
 NativeValue DesktopHost::GetDeviceInfo(const NativeArgs&) {
   int width = 0;
@@ -311,16 +327,59 @@ NativeValue DesktopHost::HidePlacedAd(const NativeArgs&) {
   return std::monostate{};
 }
 
+DesktopNotifier* DesktopHost::Notifier() {
+  DesktopNotifier* notifier = DesktopNotifier::Ensure(engine_);
+  // A host made without InstallDesktopHost keeps its schedule beside host.json and only logs.
+  if (!notifier->configured()) notifier->Configure(def_.dataDir, std::make_shared<LogNotificationSink>());
+  return notifier;
+}
+
+NativeValue DesktopHost::LocalNotification(const NativeArgs& args) {
+  LogOnce("localNotification",
+          "[DesktopHost]localNotification: scheduled; shown when due while the game is in the background");
+  Notifier()->Schedule(std::get<std::string>(args[0]), std::get<std::string>(args[1]), std::get<std::int64_t>(args[2]),
+                       std::get<bool>(args[3]));
+  return std::monostate{};
+}
+
+NativeValue DesktopHost::CleanNotification(const NativeArgs&) {
+  Notifier()->Clean();
+  return std::monostate{};
+}
+
 NativeValue DesktopHost::Logged(const NativeArgs&) {
   LogOnce(current_, "[DesktopHost]" + std::string(current_) + ": accepted (nothing to do on the desktop)");
   return std::monostate{};
 }
 
 std::shared_ptr<DesktopHost> InstallDesktopHost(engine::Engine& engine, DesktopHostDef def) {
+  std::shared_ptr<NotificationSink> sink = def.notificationSink;
+  if (!sink) {
+    const auto* renderer = engine.GetSystem<engine::Renderer>();
+    if (renderer && renderer->windowed()) {
+      sink = MakeDesktopNotificationSink();
+    } else {
+      sink = std::make_shared<LogNotificationSink>();
+    }
+  }
+  std::function<std::string()> server = def.analyticsServer;
+  // The reference server serves the game centre and the analytics service side by side.
+  if (!server) server = [] { return ZynPlugin::ZynGameCenter::BaseURL(); };
   auto host = std::make_shared<DesktopHost>(engine, std::move(def));
   engine.AddSystem<GameClient::NativeBridge>(host);
   InstallTerminationHandlers();
   HostLifecycle::Ensure(engine);
+  DesktopNotifier::Ensure(engine)->Configure(host->dataDir(), std::move(sink));
+
+  DesktopAnalyticsDef analytics;
+  analytics.dir = host->dataDir() / "analytics";
+  analytics.serverUrl = std::move(server);
+  std::weak_ptr<DesktopHost> weak = host;
+  analytics.deviceId = [weak] {
+    auto live = weak.lock();
+    return live ? live->AnalyticsDevice() : std::string();
+  };
+  engine.AddSystem<GameClient::AnalyticsBridge>(std::make_shared<DesktopAnalytics>(engine, std::move(analytics)));
   return host;
 }
 

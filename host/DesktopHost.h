@@ -6,7 +6,8 @@
 //   init               {"Config": the native configuration from host.json, "LoginData": null}
 //   getDeviceID        a UUID derived from /etc/machine-id and the game's application id (the raw
 //                      machine id never leaves the machine); "" without a machine id
-//   getChannelName     "desktop"          getPkgType  "linux"      getTallyAppID  host.json "TallyAppID"
+//   getChannelName     "desktop"          getPkgType  "linux"
+//   getTallyAppID      host.json "TallyAppID"; when empty, the game's own application id
 //   getDeviceInfo      OS, kernel, CPU, cores, RAM, the game's screen size, locale (DeviceInfo.h)
 //   openWebView        the system browser, http and https addresses only (engine::OpenUrl)
 //   share              text and address to the clipboard, and the notice "Copied to the clipboard"
@@ -20,8 +21,13 @@
 //                      native and floating ads drawn over the game from house creatives; readiness
 //                      from host.json's fill model; a video or interstitial that cannot show answers
 //                      its finish id with {"Status": false} at once
-//   localNotification, cleanNotification      logged (no notifications yet)
+//   localNotification  kept in the schedule in the data directory (DesktopNotifier.h) and shown through
+//                      the desktop's notification service when due while the game is in the background
+//   cleanNotification  empties that schedule
 //   leaderboards, vibrator, review            accepted and logged (no desktop counterpart)
+//
+// The analytics SDK of the desktop (DesktopAnalytics.h) sits beside the methods: InstallDesktopHost puts it
+// behind the game's AnalyticsBridge.
 //
 // "Logged" is once per method and run. An unknown method, or arguments of the wrong count or kind, is
 // logged once per method and answers nothing. Answers go through the game's callback at once; the
@@ -41,6 +47,7 @@
 #include "game/services/native/NativeHost.h"
 #include "host/DeviceInfo.h"
 #include "host/HostSettings.h"
+#include "host/NotificationSink.h"
 
 namespace engine {
 class Engine;
@@ -49,6 +56,7 @@ class Engine;
 namespace host {
 
 class AdNetwork;
+class DesktopNotifier;
 class HostOverlay;
 
 struct DesktopHostDef {
@@ -64,6 +72,12 @@ struct DesktopHostDef {
   // After Yes on the quit confirmation; empty: saves the game (when started) and asks the frame loop
   // to end, whose end sends the quit hooks.
   std::function<void()> onQuit = {};
+  // Where due notifications go; empty: the desktop's notification service when the game has a window,
+  // a log line in headless runs (so tests and headless runs never reach the desktop).
+  std::shared_ptr<NotificationSink> notificationSink = {};
+  // The analytics service's base URL, asked before each send ("" keeps the analytics queued in the data
+  // directory); empty: the game centre's (ZynGameCenter::BaseURL, the build setting or --server).
+  std::function<std::string()> analyticsServer = {};
 };
 
 class DesktopHost : public GameClient::NativeHost {
@@ -76,6 +90,9 @@ class DesktopHost : public GameClient::NativeHost {
   void SetCallback(std::shared_ptr<GameClient::NativeCallback> callback) override;
 
   const HostSettings& settings();
+  const std::filesystem::path& dataDir() const { return def_.dataDir; }
+  // This machine for the analytics service: the device id, else the game's own installation id.
+  std::string AnalyticsDevice();
   // The sheets (made on first use).
   HostOverlay* overlay();
   // The ad network, with host.json's fill model (made on first use).
@@ -96,6 +113,7 @@ class DesktopHost : public GameClient::NativeHost {
   std::function<void(const std::string&)> AnswerFor(std::int32_t id);
   void LogOnce(std::string_view method, const std::string& message);
   std::string DeviceId();
+  DesktopNotifier* Notifier();
 
   GameClient::NativeValue Init(const GameClient::NativeArgs& args);
   GameClient::NativeValue GetDeviceID(const GameClient::NativeArgs& args);
@@ -115,6 +133,8 @@ class DesktopHost : public GameClient::NativeHost {
   GameClient::NativeValue HideBanner(const GameClient::NativeArgs& args);
   GameClient::NativeValue ShowPlacedAd(const GameClient::NativeArgs& args);
   GameClient::NativeValue HidePlacedAd(const GameClient::NativeArgs& args);
+  GameClient::NativeValue LocalNotification(const GameClient::NativeArgs& args);
+  GameClient::NativeValue CleanNotification(const GameClient::NativeArgs& args);
   GameClient::NativeValue Logged(const GameClient::NativeArgs& args);
 
   engine::Engine& engine_;

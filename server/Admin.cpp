@@ -466,6 +466,69 @@ void AccountsCommand(const Arguments& args, store::Repository& repository, std::
   }
 }
 
+// The game's names of the events that start and win a level.
+constexpr const char* kLevelStartEvent = "开局";
+constexpr const char* kLevelWinEvent = "过关";
+
+std::string Day(std::int64_t day) { return IsoTime(day * 86400).substr(0, 10); }
+
+// 45s, 5m 20s, 2h 05m.
+std::string Duration(double seconds) {
+  const auto whole = static_cast<std::int64_t>(std::llround(seconds));
+  char text[32] = {};
+  if (whole < 60) {
+    std::snprintf(text, sizeof text, "%llds", static_cast<long long>(whole));
+  } else if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lldm %02llds", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%lldh %02lldm", static_cast<long long>(whole / 3600),
+                  static_cast<long long>(whole % 3600 / 60));
+  }
+  return text;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+void StatsCommand(const Arguments& args, store::Repository& repository, std::ostream& out, std::int64_t now) {
+  if (args.words.size() > 1) throw UsageError("stats takes no further words");
+  store::StatsFilter filter;
+  const std::string app = AppOption(args, false);
+  if (!app.empty()) filter.appId = app;
+  const std::int64_t days = args.Has("--days") ? ParseInteger(args.Required("--days"), "--days", 1, 3650) : 14;
+  const std::int64_t today = now / 86400 - (now % 86400 < 0 ? 1 : 0);
+  filter.from = (today - days + 1) * 86400;
+  filter.to = (today + 1) * 86400;
+  filter.startEvent = args.Optional("--start-event").value_or(kLevelStartEvent);
+  filter.winEvent = args.Optional("--win-event").value_or(kLevelWinEvent);
+  for (const std::string* id : {&filter.startEvent, &filter.winEvent}) {
+    if (id->empty() || id->size() > 64) throw UsageError("an event id must be 1 to 64 bytes");
+  }
+  const store::AnalyticsStats stats = repository.Stats(filter);
+
+  out << "analytics of " << (app.empty() ? std::string("every app") : "app " + Printable(app)) << ", UTC days "
+      << Day(today - days + 1) << " to " << Day(today) << "\n";
+  out << "day       " << Column("players", 10) << Column("sessions", 10) << Column("average session", 17) << "\n";
+  for (const store::DayStats& day : stats.days) {
+    out << Day(day.day) << Column(std::to_string(day.players), 10) << Column(std::to_string(day.sessions), 10)
+        << Column(day.endedSessions > 0 ? Duration(day.averageSeconds) : "-", 17) << "\n";
+  }
+  if (stats.days.empty()) out << "(no sessions)\n";
+  out << Column("level", 5) << Column("starts", 10) << Column("wins", 10) << Column("win rate", 10) << "\n";
+  for (const store::LevelStats& level : stats.levels) {
+    std::string rate = "-";
+    if (level.starts > 0) {
+      const double share = 100.0 * static_cast<double>(level.wins) / static_cast<double>(level.starts);
+      rate = std::to_string(std::llround(share)) + "%";
+    }
+    out << Column(std::to_string(level.level), 5) << Column(std::to_string(level.starts), 10)
+        << Column(std::to_string(level.wins), 10) << Column(rate, 10) << "\n";
+  }
+  if (stats.levels.empty()) out << "(no level starts or wins)\n";
+}
+
 }  // namespace
 
 const char* AdminUsage() {
@@ -492,6 +555,10 @@ const char* AdminUsage() {
   accounts reset-password NAME       a new random password, printed once; ends the sessions
   accounts close [--msg TEXT]        logins, guests and registrations answer code 1 (with TEXT)
   accounts open
+  stats [--app APP] [--days N] [--start-event ID] [--win-event ID]
+                                     players, sessions and average session length per UTC day, and
+                                     starts and wins per level, of the last N days (default 14); a level
+                                     start and a win are the events "开局" and "过关" unless named
 )";
 }
 
@@ -500,8 +567,8 @@ int RunAdmin(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const Arguments args = Parse(argv);
     const std::string& db = args.Required("--db");
     const std::string& group = args.Word(0, "command");
-    static const std::set<std::string> kGroups = {"product",  "code",     "config",  "orders",
-                                                  "sessions", "feedback", "accounts"};
+    static const std::set<std::string> kGroups = {"product",  "code",     "config",   "orders",
+                                                  "sessions", "feedback", "accounts", "stats"};
     if (!kGroups.count(group)) throw UsageError("unknown command: " + Printable(group, 40));
     store::SqliteRepository repository(db);
     const std::int64_t now = clock();
@@ -512,6 +579,7 @@ int RunAdmin(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     if (group == "sessions") SessionsCommand(args, repository, out);
     if (group == "feedback") FeedbackCommand(args, repository, out, now);
     if (group == "accounts") AccountsCommand(args, repository, out, now);
+    if (group == "stats") StatsCommand(args, repository, out, now);
     return 0;
   } catch (const UsageError& error) {
     err << "fizzblast-server admin: " << error.what() << "\n" << AdminUsage();

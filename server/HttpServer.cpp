@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -115,6 +116,22 @@ class Listener : public httplib::Server {
   void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
 };
 
+// A Host header fit to be put in an address: a name or address and a port, nothing else.
+bool IsHostText(std::string_view host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == ':' || c == '[' || c == ']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ParseWhole(const std::string& text, std::int64_t& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc{} && result.ptr == text.data() + text.size();
+}
+
 double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -127,7 +144,9 @@ HttpServer::HttpServer(HttpOptions options, store::Repository& repository, Clock
       clock_(std::move(clock)),
       log_(log),
       centre_(repository_, clock_, log_),
+      update_(repository_, log_),
       accounts_(repository_, clock_, log_, options_.accounts),
+      analytics_(repository_, clock_, log_),
       http_(std::make_unique<Listener>()) {
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -172,6 +191,7 @@ int HttpServer::Bind() {
     throw std::runtime_error("cannot listen on " + options_.listen + " port " + std::to_string(options_.port));
   }
   static_cast<Listener&>(*http_).RaiseBacklog(1024);
+  port_ = port;
   if (options_.sandboxPay) {
     log_.Warn("sandbox payments are on: anyone who reaches this port can mark orders paid (POST /sandbox/pay)");
   }
@@ -328,6 +348,115 @@ void HttpServer::Routes() {
                                         "&uid=" + UrlEncode(view.uid) + "&lang=" + std::string(LangCode(lang)) +
                                         "&sent=1");
   });
+
+  http_->Post("/analytics/batch", [this](const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& reader) {
+    const auto started = std::chrono::steady_clock::now();
+    const Body body = ReadBody(request, response, reader, options_.maxBodyBytes);
+    if (!body.ok) {
+      Refuse(response, body, JsonError("body too large or cut off"), kJson);
+      log_.Info("POST /analytics/batch " + std::to_string(response.status));
+      return;
+    }
+    std::optional<FormFields> fields;
+    if (IsFormContentType(request.get_header_value("Content-Type"))) fields = ParseForm(body.data);
+    const Field batch = fields ? FindField(*fields, "batch") : Field{};
+    AnalyticsAnswer answer;
+    if (!fields) {
+      answer = {400, JsonError("a URL-encoded form with the field batch is needed"), "not a form"};
+    } else if (!batch.value || batch.count > 1) {
+      answer = {400, JsonError("the form needs the field batch exactly once"), "no single batch field"};
+    } else if (batch.value->size() > options_.maxAnalyticsBatchBytes) {
+      answer = {400,
+                JsonError("the batch is larger than " + std::to_string(options_.maxAnalyticsBatchBytes) + " bytes"),
+                "batch too large"};
+    } else {
+      answer = analytics_.Receive(*batch.value);
+    }
+    response.status = answer.status;
+    response.set_content(answer.body, kJson);
+    const std::string line = "POST /analytics/batch " + std::to_string(answer.status) + " " +
+                             std::to_string(Milliseconds(started)) + "ms " + answer.note;
+    if (answer.status != 200) {
+      log_.Info(line);
+    } else {
+      log_.Debug(line);
+    }
+  });
+
+  http_->Post("/api/update/check", [this](const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& reader) {
+    const auto started = std::chrono::steady_clock::now();
+    const Body body = ReadBody(request, response, reader, options_.maxBodyBytes);
+    Answer answer;
+    if (!body.ok) {
+      answer = ErrorAnswer(body.tooLarge ? TextId::BodyTooLarge : TextId::BadEncoding, Lang::En);
+      Refuse(response, body, answer.body, kJson);
+      log_.Info("POST /api/update/check " + std::to_string(response.status) + " " + answer.note);
+      return;
+    }
+    [&] {
+      if (!IsFormContentType(request.get_header_value("Content-Type"))) {
+        answer = ErrorAnswer(TextId::BodyNotForm, Lang::En);
+        return;
+      }
+      const std::optional<FormFields> fields = ParseForm(body.data);
+      if (!fields) {
+        answer = ErrorAnswer(TextId::BadEncoding, Lang::En);
+        return;
+      }
+      const Field p = FindField(*fields, "P");
+      if (!p.value) {
+        answer = ErrorAnswer(TextId::MissingField, Lang::En, "P");
+      } else if (p.count > 1) {
+        answer = ErrorAnswer(TextId::DuplicateField, Lang::En, "P");
+      } else if (p.value->size() > options_.maxParamsBytes) {
+        answer = ErrorAnswer(TextId::FieldTooLong, Lang::En, "P");
+      } else {
+        std::string base = options_.publicUrl;
+        if (base.empty()) {
+          const std::string host = request.get_header_value("Host");
+          base = "http://" + (IsHostText(host) ? host : options_.listen + ":" + std::to_string(port_));
+        }
+        answer = update_.Check(*p.value, base);
+      }
+    }();
+    response.status = answer.status;
+    response.set_content(answer.body, kJson);
+    log_.Info("POST /api/update/check " + std::to_string(answer.status) + " " + std::to_string(Milliseconds(started)) +
+              "ms " + answer.note);
+  });
+
+  http_->Get(R"(/api/update/file/(\d{1,10})/([^/]{1,200})/(\d{1,10}))",
+             [this](const httplib::Request& request, httplib::Response& response) {
+               std::int64_t versionCode = 0;
+               std::int64_t version = 0;
+               const std::string name = request.matches[2];
+               if (!ParseWhole(request.matches[1], versionCode) || !ParseWhole(request.matches[3], version) ||
+                   !IsPatchName(name)) {
+                 response.status = 404;
+                 response.set_content(JsonError("no such patch file"), kJson);
+                 return;
+               }
+               std::optional<std::string> file;
+               try {
+                 file = update_.File(versionCode, name, version);
+               } catch (const std::exception& failure) {
+                 log_.Error(std::string("GET patch file failed: ") + failure.what());
+                 response.status = 503;
+                 response.set_content(JsonError("storage failure"), kJson);
+                 return;
+               }
+               if (!file) {
+                 response.status = 404;
+                 response.set_content(JsonError("no such patch file"), kJson);
+                 log_.Info("GET patch file " + Printable(name, 200) + " " + std::to_string(version) + " 404");
+                 return;
+               }
+               log_.Debug("GET patch file " + Printable(name, 200) + " " + std::to_string(version) + " " +
+                          std::to_string(file->size()) + " bytes");
+               response.set_content(std::move(*file), "application/octet-stream");
+             });
 
   http_->Get("/health", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("{\"ok\":true}", kJson);

@@ -6,7 +6,10 @@
 //   POST /feedback      stores a message from that page's form, then sends the browser back to it
 //   POST /sandbox/pay   form field "orderId": marks a pending order paid, as a real store would;
 //                       only with HttpOptions::sandboxPay, for local play and tests, never in production
+//   POST /analytics/batch  form field "batch": the analytics SDK's batch -> Analytics (Analytics.h)
 //   GET  /health        {"ok":true}, for scripts that wait for the server
+//   POST /api/update/check                       the hot update's check (form field "P"), UpdateService
+//   GET  /api/update/file/<versionCode>/<name>/<version>   one patch file
 //   /ucenter/..., /user/my.html   the account service (AccountRoutes.h)
 //
 // Bodies above maxBodyBytes get HTTP 413 and are not read further (also when compressed or chunked: the
@@ -18,8 +21,10 @@
 #include <string>
 
 #include "server/Accounts.h"
+#include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
+#include "server/UpdateService.h"
 #include "server/store/Repository.h"
 
 namespace httplib {
@@ -38,9 +43,14 @@ struct HttpOptions {
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
   // The "P" field of /api; larger parameters are a service error, not a 413.
   std::size_t maxParamsBytes = 512 * 1024;
+  // The "batch" field of /analytics/batch; larger batches are refused with HTTP 400.
+  std::size_t maxAnalyticsBatchBytes = 1024 * 1024;
   // Longest wait for the next request on a kept-alive connection; short, because an idle connection
   // holds one worker thread.
   int keepAliveSeconds = 2;
+  // The address clients reach this server at ("https://game.example.com"), put in the patch download
+  // addresses; empty: "http://" and the Host the check was sent to.
+  std::string publicUrl;
   // The account service (AccountRoutes.h): password hashing cost, sessions, rate limits.
   AccountOptions accounts{};
 };
@@ -69,8 +79,11 @@ class HttpServer {
   Clock clock_;
   Log& log_;
   GameCentre centre_;
+  UpdateService update_;
   AccountService accounts_;
+  Analytics analytics_;
   std::unique_ptr<httplib::Server> http_;
+  int port_ = 0;
   std::atomic<bool> serving_ = false;
   std::atomic<bool> finished_ = false;
   std::atomic<bool> stopRequested_ = false;

@@ -3,6 +3,7 @@
 //   fizzblast-server --db PATH [--listen ADDR] [--port N] [--sandbox-pay] [--threads N] [--max-body BYTES]
 //                    [--verbose] [--password-memory-kib N] [--password-passes N]
 //   fizzblast-server admin --db PATH COMMAND ...
+//   fizzblast-server patch COMMAND --db PATH ...
 //
 // Once listening it prints one line "port=N" on stdout (the chosen port when --port 0), then logs on
 // stderr. SIGINT or SIGTERM stop it after the requests in progress.
@@ -19,6 +20,7 @@
 
 #include "server/Admin.h"
 #include "server/HttpServer.h"
+#include "server/PatchTool.h"
 #include "server/Log.h"
 #include "server/store/SqliteRepository.h"
 
@@ -26,12 +28,15 @@ namespace {
 
 constexpr const char* kUsage = R"(usage: fizzblast-server --db PATH [options]
        fizzblast-server admin --db PATH COMMAND ...   (fizzblast-server admin --help)
+       fizzblast-server patch COMMAND --db PATH ...   (fizzblast-server patch --help)
   --db PATH          the SQLite database file (created when missing)
   --listen ADDR      address to listen on (default 127.0.0.1)
   --port N           port (default 8760; 0 picks a free one); "port=N" is printed on stdout
   --sandbox-pay      enable POST /sandbox/pay, which marks orders paid without a store (local play only)
   --threads N        worker threads, one per open connection (default 256)
   --max-body BYTES   largest request body (default 2097152); larger ones get 413
+  --public-url URL   the address clients reach this server at, put in patch download addresses
+                     (default: http:// and the host the update check was sent to)
   --verbose          log every request, with parameters (secrets hidden)
   --password-memory-kib N   Argon2id memory per password hash (default 65536)
   --password-passes N       Argon2id passes (default 2); lower values only for tests
@@ -71,6 +76,13 @@ int Serve(const std::vector<std::string>& args) {
       }
       options.maxBodyBytes = static_cast<std::size_t>(number);
       options.maxParamsBytes = std::min(options.maxParamsBytes, options.maxBodyBytes);
+    } else if (arg == "--public-url") {
+      options.publicUrl = value();
+      if ((options.publicUrl.rfind("http://", 0) != 0 && options.publicUrl.rfind("https://", 0) != 0) ||
+          options.publicUrl.find_first_of(" \t\r\n") != std::string::npos) {
+        throw std::invalid_argument("--public-url must be an http or https address");
+      }
+      while (!options.publicUrl.empty() && options.publicUrl.back() == '/') options.publicUrl.pop_back();
     } else if (arg == "--password-memory-kib") {
       if (!ParseNumber(value(), 8, 4 * 1024 * 1024, number)) {
         throw std::invalid_argument("--password-memory-kib must be 8 to 4194304");
@@ -132,6 +144,14 @@ int main(int argc, char** argv) {
       return args.empty() ? 2 : 0;
     }
     return server::RunAdmin(args, std::cout, std::cerr, server::SystemClock());
+  }
+  if (!args.empty() && args[0] == "patch") {
+    args.erase(args.begin());
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+      std::cout << server::PatchUsage();
+      return args.empty() ? 2 : 0;
+    }
+    return server::RunPatch(args, std::cout, std::cerr, server::SystemClock());
   }
   try {
     return Serve(args);

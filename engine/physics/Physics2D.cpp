@@ -1110,6 +1110,8 @@ std::size_t Physics2D::bodyCount() const { return impl_->bodies.size(); }
 
 int Physics2D::lastSubsteps() const { return impl_->lastSubsteps; }
 
+std::uint64_t Physics2D::overlapGridBuilds() const { return impl_->gridBuilds; }
+
 void Physics2D::FixedStep(Engine& /*engine*/, float dt) {
   if (!(dt > 0)) return;
   Impl& w = *impl_;

@@ -119,6 +119,9 @@ class Physics2D final : public EngineSystem {
   std::size_t bodyCount() const;
   // Sub-steps the last fixed step was cut into (1 unless a body moved fast).
   int lastSubsteps() const;
+  // How many times the static shapes were binned for a burst of circle queries (for tests and
+  // measurements: a burst with nothing changed bins them once).
+  std::uint64_t overlapGridBuilds() const;
 
   // EngineSystem.
   void FixedStep(Engine& engine, float dt) override;

@@ -194,13 +194,27 @@ Physics2D::QueryBatch::QueryBatch(Physics2D& physics) : physics_(physics) {
 Physics2D::QueryBatch::~QueryBatch() { --physics_.batchDepth_; }
 
 bool Physics2D::Impl::BuildGrid(OverlapGrid& g, std::uint32_t mask) {
+  ++gridBuilds;
   g.version = 0;
   g.mask = mask;
   g.shapes.clear();
   for (ColliderBinding* b : colliders) {
     if (!b->owner && Sees(*b, mask)) g.shapes.push_back({b, b->fixture->GetAABB(0), WorldShapeOf(*b)});
   }
-  if (g.shapes.empty()) return false;
+  if (g.shapes.empty()) {
+    // Nothing static the mask sees: one empty cell, valid like any other grid, so the burst does
+    // not walk every collider again at each query.
+    g.x0 = g.y0 = 0;
+    g.cell = 1;
+    g.cols = g.rows = 1;
+    g.start.assign(2, 0);
+    g.items.clear();
+    g.seen.clear();
+    g.stamp = 0;
+    g.version = staticVersion;
+    g.watched = watchedVersion;
+    return true;
+  }
   b2AABB all = g.shapes.front().box;
   for (const OverlapGrid::Shape& s : g.shapes) all.Combine(s.box);
   constexpr int kMaxCells = 1 << 16;

@@ -311,6 +311,7 @@ struct Physics2D::Impl final : public b2ContactListener, public b2ContactFilter,
   } bodyShapes;
   const std::vector<detail::ColliderBinding*>& BodyShapesFor(std::uint32_t mask);
   std::size_t nextGrid = 0;
+  std::uint64_t gridBuilds = 0;
   // Circle queries in batches since staticVersion or the watched transforms last changed.
   std::uint64_t countedVersion = 0;
   std::uint64_t countedWatched = 0;

@@ -1,9 +1,16 @@
 #pragma once
-// The drawing system: a window (SDL2, accelerated) or a headless software surface, sprite and font
-// assets, world drawing through the main camera, overlays (the interface draws in one), and PNG
-// capture of any frame. SDL is called only inside engine/render.
+// The drawing system: a window (SDL2, accelerated where a GPU is, else software) or a headless
+// software surface, sprite and font assets, world drawing through the main camera, overlays (the
+// interface draws in one), and PNG capture of any frame. SDL is called only inside engine/render.
+//
+// A frame is first recorded as a list of drawing commands (the primitives below), then drawn. A
+// window draws only frames whose list differs from the last drawn one (RenderMode::Changed), and
+// with the software back end only where they differ: a resting screen costs no drawing at all.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +28,13 @@ namespace engine {
 class Camera;
 class Drawable;
 
+// Which back end draws a window.
+enum class WindowBackend {
+  Auto,         // the accelerated one where a GPU draws, else the software one
+  Software,     // SDL's software renderer: no GPU, no GL library loaded
+  Accelerated,  // SDL's accelerated renderer (GL), even when GL itself draws in software
+};
+
 struct RendererDef {
   int width = 540;
   int height = 960;
@@ -29,11 +43,24 @@ struct RendererDef {
   bool vsync = true;
   // A font file; empty finds the CJK font through fontconfig.
   std::string fontPath;
+  // For a window; the environment variable FIZZ_RENDERER (software, accelerated, auto) overrides it.
+  WindowBackend backend = WindowBackend::Auto;
 };
 
 enum class RenderMode {
-  Always,    // draw every frame (windows)
+  Always,    // draw every frame in full
   OnDemand,  // draw only frames that are captured (fast headless runs)
+  Changed,   // draw only frames whose picture changed, and with the software back end only the
+             // parts that changed (windows; tests of what a frame draws)
+};
+
+// What the drawing phases did, for tests and measurements.
+struct FrameStats {
+  std::uint64_t frames = 0;   // drawing phases
+  std::uint64_t drawn = 0;    // frames drawn, in full or in part
+  std::uint64_t partial = 0;  // of those, drawn only where they changed
+  std::uint64_t pixels = 0;   // pixels drawn over, summed
+  std::uint64_t presents = 0;  // frames (or their changed parts) shown in the window
 };
 
 class Renderer : public EngineSystem {
@@ -46,6 +73,9 @@ class Renderer : public EngineSystem {
   // False when the back end could not start; the reason is in the log.
   bool ok() const;
   bool windowed() const { return def_.window; }
+  // The SDL back end that draws ("software", "opengl", ...) and whether a GPU does the drawing.
+  const std::string& backendName() const { return backendName_; }
+  bool accelerated() const { return accelerated_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -106,8 +136,26 @@ class Renderer : public EngineSystem {
   void RemoveOverlay(int id);
 
   // Frames -----------------------------------------------------------------------------------------
-  void SetRenderMode(RenderMode mode) { mode_ = mode; }
+  void SetRenderMode(RenderMode mode);
   RenderMode renderMode() const { return mode_; }
+  // Forgets the last drawn frame: the next one is drawn in full (the window was exposed...).
+  void Invalidate() { lastValid_ = false; }
+  const FrameStats& frameStats() const { return stats_; }
+  // Whether the last drawing phase drew anything.
+  bool drewLastFrame() const { return drewLastFrame_; }
+  // Seconds between two refreshes of the window's display (1/60 when unknown or headless).
+  double displayInterval() const { return displayInterval_; }
+  // True when the last drawing phase presented a frame and the present waited for the display.
+  bool presentWaited() const { return presentWaited_; }
+  // Pixels the fastest-changing drawing command moved or grew by between the last two drawn frames
+  // (0 when nothing changed; very large when something appeared or went, or it is not known).
+  float lastMotion() const { return lastMotion_; }
+  static constexpr float kLargeMotion = std::numeric_limits<float>::max();
+  // Seconds since the window last received pointer, touch or key input.
+  double secondsSinceInput() const;
+  // Waits up to seconds for a window event (returns at once headless); the event stays queued.
+  // True when one is waiting.
+  bool WaitForEvents(double seconds);
   // Draws the current state now (outside the frame loop) and writes it as a PNG. False on failure.
   bool SaveScreenshot(const std::string& path);
   // Writes the next drawn frame to a PNG at the end of its drawing phase.
@@ -116,6 +164,8 @@ class Renderer : public EngineSystem {
   int lastDrawCount() const { return lastDrawCount_; }
   // Reads the RGBA pixel at (x, y) of the last drawn frame (origin top-left); for tests.
   std::optional<Color> ReadPixel(int x, int y);
+  // Every pixel of the target as it is now (nothing is drawn first), ARGB, rows top first.
+  bool ReadPixels(std::vector<std::uint32_t>& argb);
 
   // Window events into the Input system; false when the window asks to close.
   bool PollEvents(Engine& engine);
@@ -136,6 +186,15 @@ class Renderer : public EngineSystem {
 
   void Present();
   void CompactDrawables();
+  void CreateWindowRenderer();
+  enum class Drawn { Nothing, Parts, Whole };
+  // Records the current state as the frame's commands (nothing is drawn yet).
+  void RecordFrame();
+  // Draws the recorded frame: in full, or (in RenderMode::Changed, with the last frame still on
+  // the target) not at all when equal to it, else where it differs from it.
+  Drawn DrawRecorded(bool full);
+  // The differing parts, for a software target; false when they are most of the screen.
+  bool DrawChangedParts();
   // As LoadTexture, but a PNG is only sized now and decoded on its first draw.
   std::shared_ptr<Texture> LoadTextureDeferred(const std::string& path);
 
@@ -157,9 +216,26 @@ class Renderer : public EngineSystem {
   std::string pendingCapture_;
   int lastDrawCount_ = 0;
   bool drewThisFrame_ = false;
+  std::string backendName_;
+  bool accelerated_ = false;
+  bool vsync_ = false;
+  double displayInterval_ = 1.0 / 60.0;
+  bool presentWaited_ = false;
+  bool drewLastFrame_ = false;
+  float lastMotion_ = kLargeMotion;
+  std::chrono::steady_clock::time_point lastInput_ = std::chrono::steady_clock::now();
+  // The last drawn frame is what the target holds (its commands are kept for the next compare).
+  bool lastValid_ = false;
+  FrameStats stats_;
 };
 
 // Finds a font file for a family through fontconfig; empty when none.
 std::string FindFontFile(const std::string& family);
+
+// Whether a GL renderer string names a driver that draws on the CPU (llvmpipe, softpipe, swrast):
+// no GPU draws there, and SDL's software renderer is the cheaper back end.
+bool IsSoftwareGlRenderer(std::string_view glRenderer);
+// A value of FIZZ_RENDERER: "software", "accelerated" or "auto", in any case; nullopt otherwise.
+std::optional<WindowBackend> ParseWindowBackend(std::string_view value);
 
 }  // namespace engine

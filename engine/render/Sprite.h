@@ -3,6 +3,8 @@
 // scale; sprites are shared assets (std::shared_ptr), not game objects.
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,11 +16,11 @@ namespace engine {
 // A picture on the drawing back end. Created by the Renderer; freed with the last reference.
 class Texture {
  public:
-  Texture(void* native, int width, int height) : native_(native), width_(width), height_(height) {}
+  Texture(void* native, int width, int height) : native_(native), width_(width), height_(height), serial_(NextSerial()) {}
   // A picture of a known size that is made on its first use (decoding every atlas at start-up is
   // most of the start time); make returns nullptr, after logging why, when it cannot.
   Texture(std::function<void*()> make, int width, int height)
-      : native_(nullptr), make_(std::move(make)), width_(width), height_(height) {}
+      : native_(nullptr), make_(std::move(make)), width_(width), height_(height), serial_(NextSerial()) {}
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -35,12 +37,21 @@ class Texture {
   }
   // False while a deferred picture has not been made yet.
   bool ready() const { return !make_; }
+  // Unique for the program's life (an address can be reused by a later texture), so a frame's
+  // drawing can be compared with the last one's.
+  std::uint64_t serial() const { return serial_; }
 
  private:
+  static std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+
   mutable void* native_;
   mutable std::function<void*()> make_;
   int width_;
   int height_;
+  std::uint64_t serial_;
 };
 
 struct Sprite {

@@ -57,33 +57,54 @@ int LoadAtlases(Engine& engine) {
   return renderer->LoadAtlasFolder(dir.string());
 }
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// While nobody has touched the game for a second and whatever changes on screen changes slowly
+// (a pulse, a drifting bubble, nothing at all), frames come at half the display's rate: they look
+// the same at half the cost. Any input brings the full rate back at once.
+constexpr double kQuietSeconds = 1.0;
+constexpr double kSlowPixelsPerSecond = 150;
+
+// Waits for the next frame of a window: until the display's next refresh (one frame later, or two
+// while at rest), and no longer once input arrives. A present that waited for the display has
+// already paced the frame (unless it came back at once: a vsync that does not wait).
+void PaceFrame(Renderer& renderer, SteadyClock::time_point start, float dt) {
+  const double interval = renderer.displayInterval();
+  const double spent = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  if (renderer.presentWaited() && spent >= interval / 2) return;
+  const bool slow = renderer.lastMotion() <= kSlowPixelsPerSecond * std::max(dt, 1.0f / 1000);
+  const double wait = slow && renderer.secondsSinceInput() >= kQuietSeconds ? 2 * interval : interval;
+  const auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(wait));
+  const double left = wait - spent;
+  if (left <= 0) return;
+  if (renderer.WaitForEvents(left)) return;
+  std::this_thread::sleep_until(deadline);
+}
+
+}  // namespace
+
 void RunLoop(Engine& engine, const RuntimeDef& def, const LoopDef& loop) {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
+  Renderer* renderer = engine.GetSystem<Renderer>();
+  auto last = SteadyClock::now();
   for (;;) {
+    const auto start = SteadyClock::now();
     float dt = loop.headlessFrame;
     if (!def.headless) {
-      auto now = clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      // Without vsync, do not spin faster than about 240 frames a second.
-      if (dt < 1.0f / 240) {
-        std::this_thread::sleep_for(std::chrono::duration<float>(1.0f / 240 - dt));
-        auto after = clock::now();
-        dt += std::chrono::duration<float>(after - now).count();
-        last = after;
-      }
+      // Real time: as long as the last frame took, waiting included.
+      dt = std::chrono::duration<float>(start - last).count();
+      last = start;
     }
     bool last_frame = loop.stopAfter > 0 && engine.time().unscaledTime + dt >= loop.stopAfter - 1e-6;
-    if (last_frame && loop.onLastFrame) {
-      if (Renderer* r = engine.GetSystem<Renderer>()) r->SetRenderMode(RenderMode::Always);
-    }
+    if (last_frame && loop.onLastFrame && renderer) renderer->SetRenderMode(RenderMode::Always);
     engine.Step(dt);
     if (last_frame) {
       if (loop.onLastFrame) loop.onLastFrame();
       break;
     }
     if (engine.quitRequested()) break;
+    if (!def.headless && renderer) PaceFrame(*renderer, start, dt);
   }
   engine.SendApplicationQuit();
 }

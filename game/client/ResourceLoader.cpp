@@ -17,6 +17,11 @@ ResourceLoader::PatchSource& Patches() {
   return source;
 }
 
+ResourceLoader::PatchSource& StreamingPatches() {
+  static ResourceLoader::PatchSource source;
+  return source;
+}
+
 // The whole file, or nullopt when it does not exist (silently) or cannot be read (logged).
 std::optional<std::string> ReadBuiltIn(std::string_view name) {
   engine::Platform* platform = ClientEngine::Platform();
@@ -56,8 +61,8 @@ std::optional<std::string> ResourceLoader::LoadText(std::string_view path) {
 }
 
 std::optional<std::string> ResourceLoader::LoadStreamingAsset(std::string_view name) {
-  if (Patches()) {
-    if (auto patched = Patches()(name)) return patched;
+  if (StreamingPatches()) {
+    if (auto patched = StreamingPatches()(name)) return patched;
   }
   return ReadBuiltIn(name);
 }
@@ -65,5 +70,7 @@ std::optional<std::string> ResourceLoader::LoadStreamingAsset(std::string_view n
 std::optional<std::string> ResourceLoader::LoadBuiltInText(std::string_view path) { return ReadBuiltInResource(path); }
 
 void ResourceLoader::SetPatchSource(PatchSource source) { Patches() = std::move(source); }
+
+void ResourceLoader::SetStreamingPatchSource(PatchSource source) { StreamingPatches() = std::move(source); }
 
 }  // namespace GameClient

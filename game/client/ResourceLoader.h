@@ -23,14 +23,16 @@ class ResourceLoader {
   // A resource: the patch source's copy, else the built-in file at `path`, "<path>.json" or "<path>.txt"
   // (the first that exists). nullopt when none exists or no engine is bound; unreadable files are logged.
   static std::optional<std::string> LoadText(std::string_view path);
-  // A streaming asset by exact name: the patch source's copy, else the built-in file.
+  // A streaming asset by exact name: the streaming patch source's copy, else the built-in file.
   static std::optional<std::string> LoadStreamingAsset(std::string_view name);
   // The built-in resource only (as LoadText without the patch source): for key material, which a
   // downloaded patch must never replace.
   static std::optional<std::string> LoadBuiltInText(std::string_view path);
 
-  // Installs (or, with an empty function, removes) the patch-aware source.
+  // Installs (or, with an empty function, removes) the patch-aware source of resources.
   static void SetPatchSource(PatchSource source);
+  // The same for streaming assets, which patches replace under other names than resources.
+  static void SetStreamingPatchSource(PatchSource source);
 };
 
 }  // namespace GameClient

@@ -14,6 +14,7 @@
 #include "game/board/LevelData.h"
 #include "game/board/Square.h"
 #include "game/client/Client.h"
+#include "game/client/StatEvent.h"
 #include "game/play/BoostVariables.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
@@ -295,6 +296,13 @@ engine::Routine GameEvent::WinAction() {
   GameClient::Client* client = GameClient::Client::Ins;
   if (client && client->Game && session) {
     client->Game->WinLevel(session->currentLevel, session->stars, mainscript::Score);
+  }
+  if (session) {
+    auto won = ZynPlugin::Data::Json::JObject::New();
+    won->Set("level", session->currentLevel);
+    won->Set("stars", session->stars);
+    won->Set("score", mainscript::Score);
+    GameClient::StatEvent::LevelWin.Trigger(won);
   }
   SetGameStatus(GameState::WinMenu);
   if (Links().ShowComplete) Links().ShowComplete();

@@ -14,6 +14,7 @@
 #include "game/progress/GameModule.h"
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/MenuPlay.h"
+#include "game/ui/Pictures.h"
 #include "game/ui/Modules.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/UIRoot.h"
@@ -84,14 +85,14 @@ void LevelPoint::Refresh() {
   GameClient::GameModule* game = Progress();
   if (txtLevelIndex) txtLevelIndex->text = std::to_string(LevelIndex);
   starCount = game ? game->GetLevelStar(LevelIndex) : 0;
-  auto* renderer = engine().GetSystem<engine::Renderer>();
+  // Level pictures go through the patch-aware loader: a downloaded picture replaces the built-in one.
   if (imgStar) {
     imgStar->gameObject().SetActive(starCount > 0);
-    if (starCount > 0 && renderer) imgStar->sprite = renderer->GetSprite("map_lv" + std::to_string(starCount));
+    if (starCount > 0) imgStar->sprite = Pictures::Load(engine(), Pictures::PathOf("map_lv" + std::to_string(starCount)));
   }
   const bool previousWon = LevelIndex == 1 || (game && game->GetLevelStar(LevelIndex - 1) > 0);
   isLock = LevelIndex >= 2 && !previousWon;
-  if (imgPoint && renderer) imgPoint->sprite = renderer->GetSprite(isLock ? "map_disable" : "map_normal");
+  if (imgPoint) imgPoint->sprite = Pictures::Load(engine(), Pictures::PathOf(isLock ? "map_disable" : "map_normal"));
   if (txtLevelIndex) txtLevelIndex->grey = isLock;
   if (goCurrent) goCurrent->SetActive(!isLock && starCount == 0 && previousWon);
 }

@@ -5,6 +5,7 @@
 #include "game/ui/LevelBoard.h"
 #include "game/ui/LoadBoard.h"
 #include "game/ui/Modules.h"
+#include "game/ui/Pictures.h"
 #include "game/ui/ScreenLinks.h"
 
 namespace GameUI {
@@ -37,6 +38,10 @@ void MainBoard::Start() {
   if (Localization::Language() == LanguageEnum::zh) pick = 1;
   if (Localization::Language() == LanguageEnum::zht) pick = 2;
   if (imgLogo && pick < Sprites.size() && Sprites[pick]) imgLogo->sprite = Sprites[pick]->sprite;
+  // The logo is loaded by its path, so a downloaded picture of that name replaces it.
+  if (imgLogo && imgLogo->sprite && !imgLogo->sprite->name.empty()) {
+    if (auto picture = Pictures::Load(engine(), Pictures::PathOf(imgLogo->sprite->name))) imgLogo->sprite = picture;
+  }
 }
 
 void MainBoard::ShowMap() {

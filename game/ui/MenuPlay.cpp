@@ -14,6 +14,7 @@
 #include "game/board/LevelData.h"
 
 #include "game/client/LocalizedUtil.h"
+#include "game/client/StatEvent.h"
 #include "game/progress/GameModule.h"
 #include "game/progress/InitScript.h"
 #include "game/ui/GameUIInterface.h"
@@ -102,6 +103,9 @@ void MenuPlay::BtnPlay() {
   InitScript::SpendLife(1);
   if (ModMenu::Ins) ModMenu::Ins->Back(true);
   game->CurrentLevel = levelIndex;
+  auto started = ZynPlugin::Data::Json::JObject::New();
+  started->Set("level", levelIndex);
+  GameClient::StatEvent::LevelStart.Trigger(started);
   if (UI::Ins && UI::Ins->uiInterface) UI::Ins->uiInterface->StarGame();
 }
 

@@ -162,6 +162,100 @@ struct FeedbackFilter {
   int limit = 100;
 };
 
+// One record of the analytics SDK's batch (server/Analytics.h).
+struct AnalyticsRecord {
+  std::string type;       // "start", "end", "account", "event"
+  std::string sessionId;  // "sid"; may be empty for accounts and events outside a session
+  std::int64_t time = 0;
+  std::string channel;    // start
+  std::string account;    // start: the account at that moment; account: its id
+  std::string name;       // account
+  std::string eventId;    // event
+  std::string params;     // event: a JSON object's text
+  std::optional<std::int64_t> level;  // event: its "level" parameter, when a level number
+};
+
+struct AnalyticsBatch {
+  std::string appId;
+  std::string device;
+  std::string batchId;
+  std::vector<AnalyticsRecord> records;
+};
+
+struct AnalyticsOutcome {
+  int stored = 0;
+  // The batch was stored before (the same app, device and batch id): nothing was stored again.
+  bool duplicate = false;
+};
+
+struct StatsFilter {
+  std::optional<std::string> appId;
+  // Sessions started and events made in [from, to), Unix seconds.
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  // The event ids that count as a level started and a level won.
+  std::string startEvent;
+  std::string winEvent;
+};
+
+// One UTC day of sessions.
+struct DayStats {
+  std::int64_t day = 0;  // days since 1970-01-01
+  std::int64_t players = 0;
+  std::int64_t sessions = 0;
+  // Sessions with an end, and their average length in seconds.
+  std::int64_t endedSessions = 0;
+  double averageSeconds = 0;
+};
+
+struct LevelStats {
+  std::int64_t level = 0;
+  std::int64_t starts = 0;
+  std::int64_t wins = 0;
+};
+
+struct AnalyticsStats {
+  std::vector<DayStats> days;     // oldest first, only days with sessions
+  std::vector<LevelStats> levels; // by level, only levels with a start or a win
+};
+
+// One file of a patch level's index: a resource replaced (md5 of the patch file) or removed (a delete
+// marker: md5 ""). `version` is the level that made this entry; contentMd5 is the digest of the resource
+// itself, so a publish can tell what changed.
+struct PatchEntry {
+  std::string name;
+  std::int64_t version = 0;
+  std::string md5;
+  std::string contentMd5;
+  std::int64_t size = 0;
+};
+
+struct PatchLevel {
+  std::int64_t versionCode = 0;
+  std::int64_t patchVersion = 0;
+  std::string info;
+  // The download address template ({0} = name, {1} = version); "" for the server's own address.
+  std::string url;
+  std::int64_t createdAt = 0;
+  // By name.
+  std::vector<PatchEntry> entries;
+};
+
+// The bytes of a patch file a new level adds.
+struct PatchUpload {
+  std::string name;
+  std::string md5;
+  std::string data;
+};
+
+// A newer app package and the page it is downloaded from.
+struct AppPackage {
+  std::int64_t versionCode = 0;
+  std::string url;
+  std::string info;
+  std::int64_t createdAt = 0;
+};
+
 // Accounts: AccountStore.h.
 class Repository : public AccountStore {
  public:
@@ -223,6 +317,32 @@ class Repository : public AccountStore {
   virtual std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text,
                                                std::int64_t now) = 0;
   virtual std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) = 0;
+
+  // Analytics. Stores a batch in one transaction, once per (app, device, batch id): sessions opened,
+  // ended and named, accounts and events.
+  virtual AnalyticsOutcome SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) = 0;
+  // Players (devices), sessions and average session length per UTC day of the sessions' start, and
+  // starts and wins per level, of the filter's time range.
+  virtual AnalyticsStats Stats(const StatsFilter& filter) = 0;
+
+  // Hot update. The latest patch level of an app version code, with its entries; nullopt when none.
+  virtual std::optional<PatchLevel> LatestPatchLevel(std::int64_t versionCode) = 0;
+  // Every level (of one version code, or of all), oldest first, with their entries.
+  virtual std::vector<PatchLevel> PatchLevels(const std::optional<std::int64_t>& versionCode) = 0;
+  // Stores `level` (its versionCode, info, url, entries) with the files it adds, in one transaction, as
+  // the level after `previous` (0: the first); returns the new level's number. Throws when the latest
+  // level is no longer `previous` (another publish came first) or an entry names a file that is neither
+  // uploaded nor stored; then nothing is stored.
+  virtual std::int64_t PublishPatchLevel(const PatchLevel& level, const std::vector<PatchUpload>& files,
+                                         std::int64_t previous, std::int64_t now) = 0;
+  // The bytes of one stored patch file; nullopt when there is none.
+  virtual std::optional<std::string> PatchFile(std::int64_t versionCode, const std::string& name,
+                                               std::int64_t version) = 0;
+  // Declares (or replaces) an app package.
+  virtual void SetPackage(const AppPackage& package) = 0;
+  // The package with the highest version code, if any.
+  virtual std::optional<AppPackage> NewestPackage() = 0;
+  virtual std::vector<AppPackage> Packages() = 0;
 };
 
 std::string_view ToString(OrderStatus status);

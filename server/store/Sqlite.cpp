@@ -51,6 +51,14 @@ Statement& Statement::Bind(int index, double value) {
   return *this;
 }
 
+Statement& Statement::BindBlob(int index, std::string_view bytes) {
+  const char* data = bytes.data() ? bytes.data() : "";
+  if (const int rc = sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT); rc != SQLITE_OK) {
+    Fail(rc);
+  }
+  return *this;
+}
+
 Statement& Statement::Bind(int index, std::string_view value) {
   // A non-null pointer even for empty text, so "" binds as text and not as NULL.
   const char* data = value.data() ? value.data() : "";
@@ -90,6 +98,12 @@ bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, col
 std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 double Statement::Real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Statement::Blob(int column) const {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  if (!bytes) return {};
+  return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
 
 std::string Statement::Text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

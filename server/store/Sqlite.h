@@ -55,6 +55,8 @@ class Statement {
   Statement& Bind(int index, const std::optional<std::int64_t>& value);
   Statement& Bind(int index, const std::optional<std::string>& value);
   Statement& BindNull(int index);
+  // Bytes that are not text (a patch file).
+  Statement& BindBlob(int index, std::string_view bytes);
 
   // Advances to the next row: true when a row is ready, false when the statement is done.
   bool Step();
@@ -66,6 +68,8 @@ class Statement {
   std::int64_t Int(int column) const;
   double Real(int column) const;
   std::string Text(int column) const;
+  // The column's bytes as they are (a BLOB).
+  std::string Blob(int column) const;
   std::optional<std::int64_t> OptInt(int column) const;
 
  private:

@@ -750,4 +750,259 @@ std::vector<FeedbackMessage> SqliteRepository::ListFeedback(const FeedbackFilter
   return messages;
 }
 
+namespace {
+
+std::vector<PatchEntry> EntriesOf(Database& db, std::int64_t versionCode, std::int64_t patchVersion) {
+  Statement query = db.Prepare(
+      "SELECT name, version, md5, content_md5, size FROM patch_entries WHERE version_code = ?1 AND "
+      "patch_version = ?2 ORDER BY name");
+  query.Bind(1, versionCode).Bind(2, patchVersion);
+  std::vector<PatchEntry> entries;
+  while (query.Step()) {
+    entries.push_back({query.Text(0), query.Int(1), query.Text(2), query.Text(3), query.Int(4)});
+  }
+  return entries;
+}
+
+PatchLevel ReadLevel(const Statement& row) {
+  PatchLevel level;
+  level.versionCode = row.Int(0);
+  level.patchVersion = row.Int(1);
+  level.info = row.Text(2);
+  level.url = row.Text(3);
+  level.createdAt = row.Int(4);
+  return level;
+}
+
+}  // namespace
+
+std::optional<PatchLevel> SqliteRepository::LatestPatchLevel(std::int64_t versionCode) {
+  ReaderLease db(*this);
+  Transaction snapshot(*db, Transaction::Kind::Read);
+  Statement query = db->Prepare(
+      "SELECT version_code, patch_version, info, url, created_at FROM patch_levels WHERE version_code = ?1 "
+      "ORDER BY patch_version DESC LIMIT 1");
+  query.Bind(1, versionCode);
+  if (!query.Step()) return std::nullopt;
+  PatchLevel level = ReadLevel(query);
+  level.entries = EntriesOf(*db, level.versionCode, level.patchVersion);
+  return level;
+}
+
+std::vector<PatchLevel> SqliteRepository::PatchLevels(const std::optional<std::int64_t>& versionCode) {
+  ReaderLease db(*this);
+  Transaction snapshot(*db, Transaction::Kind::Read);
+  Statement query = db->Prepare(
+      "SELECT version_code, patch_version, info, url, created_at FROM patch_levels WHERE ?1 IS NULL OR "
+      "version_code = ?1 ORDER BY version_code, patch_version");
+  query.Bind(1, versionCode);
+  std::vector<PatchLevel> levels;
+  while (query.Step()) levels.push_back(ReadLevel(query));
+  for (PatchLevel& level : levels) level.entries = EntriesOf(*db, level.versionCode, level.patchVersion);
+  return levels;
+}
+
+std::int64_t SqliteRepository::PublishPatchLevel(const PatchLevel& level, const std::vector<PatchUpload>& files,
+                                                 std::int64_t previous, std::int64_t now) {
+  return Write(Durability::Disk, [&](Database& db) {
+    Statement latest = db.Prepare("SELECT COALESCE(MAX(patch_version), 0) FROM patch_levels WHERE version_code = ?1");
+    latest.Bind(1, level.versionCode);
+    latest.Step();
+    if (latest.Int(0) != previous) {
+      throw std::runtime_error("patch level " + std::to_string(latest.Int(0)) + " of version code " +
+                               std::to_string(level.versionCode) + " was published meanwhile; publish again");
+    }
+    const std::int64_t number = previous + 1;
+    db.Prepare("INSERT INTO patch_levels(version_code, patch_version, info, url, created_at) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, level.versionCode)
+        .Bind(2, number)
+        .Bind(3, level.info)
+        .Bind(4, level.url)
+        .Bind(5, now)
+        .Run();
+    for (const PatchUpload& file : files) {
+      db.Prepare("INSERT INTO patch_files(version_code, name, version, md5, data) VALUES (?1, ?2, ?3, ?4, ?5)")
+          .Bind(1, level.versionCode)
+          .Bind(2, file.name)
+          .Bind(3, number)
+          .Bind(4, file.md5)
+          .BindBlob(5, file.data)
+          .Run();
+    }
+    for (const PatchEntry& entry : level.entries) {
+      if (!entry.md5.empty()) {
+        Statement stored = db.Prepare(
+            "SELECT 1 FROM patch_files WHERE version_code = ?1 AND name = ?2 AND version = ?3 AND md5 = ?4");
+        stored.Bind(1, level.versionCode).Bind(2, entry.name).Bind(3, entry.version).Bind(4, entry.md5);
+        if (!stored.Step()) throw std::runtime_error("no stored file for the patch " + entry.name);
+      }
+      db.Prepare(
+            "INSERT INTO patch_entries(version_code, patch_version, name, version, md5, content_md5, size) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+          .Bind(1, level.versionCode)
+          .Bind(2, number)
+          .Bind(3, entry.name)
+          .Bind(4, entry.version)
+          .Bind(5, entry.md5)
+          .Bind(6, entry.contentMd5)
+          .Bind(7, entry.size)
+          .Run();
+    }
+    return number;
+  });
+}
+
+std::optional<std::string> SqliteRepository::PatchFile(std::int64_t versionCode, const std::string& name,
+                                                       std::int64_t version) {
+  ReaderLease db(*this);
+  Statement query =
+      db->Prepare("SELECT data FROM patch_files WHERE version_code = ?1 AND name = ?2 AND version = ?3");
+  query.Bind(1, versionCode).Bind(2, name).Bind(3, version);
+  if (!query.Step()) return std::nullopt;
+  return query.Blob(0);
+}
+
+void SqliteRepository::SetPackage(const AppPackage& package) {
+  Write(Durability::Disk, [&](Database& db) {
+    db.Prepare(
+          "INSERT INTO app_packages(version_code, url, info, created_at) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT(version_code) DO UPDATE SET url = excluded.url, info = excluded.info, "
+          "created_at = excluded.created_at")
+        .Bind(1, package.versionCode)
+        .Bind(2, package.url)
+        .Bind(3, package.info)
+        .Bind(4, package.createdAt)
+        .Run();
+  });
+}
+
+std::optional<AppPackage> SqliteRepository::NewestPackage() {
+  ReaderLease db(*this);
+  Statement query = db->Prepare(
+      "SELECT version_code, url, info, created_at FROM app_packages ORDER BY version_code DESC LIMIT 1");
+  if (!query.Step()) return std::nullopt;
+  return AppPackage{query.Int(0), query.Text(1), query.Text(2), query.Int(3)};
+}
+
+std::vector<AppPackage> SqliteRepository::Packages() {
+  ReaderLease db(*this);
+  Statement query = db->Prepare("SELECT version_code, url, info, created_at FROM app_packages ORDER BY version_code");
+  std::vector<AppPackage> packages;
+  while (query.Step()) packages.push_back({query.Int(0), query.Text(1), query.Text(2), query.Int(3)});
+  return packages;
+}
+
+}  // namespace server::store
+
+namespace server::store {
+
+AnalyticsOutcome SqliteRepository::SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) {
+  return Write(Durability::Process, [&](Database& db) {
+    AnalyticsOutcome outcome;
+    db.Prepare(
+          "INSERT INTO analytics_batches(app_id, device, batch_id, records, received_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT DO NOTHING")
+        .Bind(1, batch.appId)
+        .Bind(2, batch.device)
+        .Bind(3, batch.batchId)
+        .Bind(4, static_cast<std::int64_t>(batch.records.size()))
+        .Bind(5, now)
+        .Run();
+    if (db.Changes() == 0) {
+      outcome.duplicate = true;
+      return outcome;
+    }
+    for (const AnalyticsRecord& record : batch.records) {
+      if (record.type == "start") {
+        db.Prepare(
+              "INSERT INTO analytics_sessions(app_id, device, session_id, channel, account, started_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET channel = excluded.channel, "
+              "started_at = excluded.started_at, "
+              "account = CASE WHEN excluded.account <> '' THEN excluded.account ELSE analytics_sessions.account END")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.channel)
+            .Bind(5, record.account)
+            .Bind(6, record.time)
+            .Run();
+      } else if (record.type == "end") {
+        // An end may come before its start was stored (a start lost with an older batch).
+        db.Prepare(
+              "INSERT INTO analytics_sessions(app_id, device, session_id, ended_at) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT DO UPDATE SET ended_at = MAX(COALESCE(analytics_sessions.ended_at, 0), excluded.ended_at)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.time)
+            .Run();
+      } else if (record.type == "account") {
+        db.Prepare(
+              "INSERT INTO analytics_accounts(app_id, device, account_id, name, set_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT DO UPDATE SET name = excluded.name, set_at = MAX(analytics_accounts.set_at, "
+              "excluded.set_at)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.account)
+            .Bind(4, record.name)
+            .Bind(5, record.time)
+            .Run();
+        if (!record.sessionId.empty()) {
+          db.Prepare("UPDATE analytics_sessions SET account = ?4 WHERE app_id = ?1 AND device = ?2 AND session_id = ?3")
+              .Bind(1, batch.appId)
+              .Bind(2, batch.device)
+              .Bind(3, record.sessionId)
+              .Bind(4, record.account)
+              .Run();
+        }
+      } else if (record.type == "event") {
+        db.Prepare(
+              "INSERT INTO analytics_events(app_id, device, session_id, event_id, time, level, params, received_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+            .Bind(1, batch.appId)
+            .Bind(2, batch.device)
+            .Bind(3, record.sessionId)
+            .Bind(4, record.eventId)
+            .Bind(5, record.time)
+            .Bind(6, record.level)
+            .Bind(7, record.params)
+            .Bind(8, now)
+            .Run();
+      } else {
+        continue;
+      }
+      ++outcome.stored;
+    }
+    return outcome;
+  });
+}
+
+AnalyticsStats SqliteRepository::Stats(const StatsFilter& filter) {
+  ReaderLease db(*this);
+  // One snapshot: the day and level tables describe the same moment.
+  Transaction snapshot(*db, Transaction::Kind::Read);
+  AnalyticsStats stats;
+  Statement days = db->Prepare(
+      "SELECT started_at / 86400 AS day, COUNT(DISTINCT device), COUNT(*), "
+      "COUNT(CASE WHEN ended_at >= started_at THEN 1 END), "
+      "AVG(CASE WHEN ended_at >= started_at THEN ended_at - started_at END) "
+      "FROM analytics_sessions WHERE (?1 IS NULL OR app_id = ?1) AND started_at >= ?2 AND started_at < ?3 "
+      "GROUP BY day ORDER BY day");
+  days.Bind(1, filter.appId).Bind(2, filter.from).Bind(3, filter.to);
+  while (days.Step()) {
+    stats.days.push_back({days.Int(0), days.Int(1), days.Int(2), days.Int(3), days.IsNull(4) ? 0.0 : days.Real(4)});
+  }
+  Statement levels = db->Prepare(
+      "SELECT level, SUM(event_id = ?4), SUM(event_id = ?5) FROM analytics_events "
+      "WHERE (?1 IS NULL OR app_id = ?1) AND time >= ?2 AND time < ?3 AND level IS NOT NULL "
+      "AND event_id IN (?4, ?5) GROUP BY level ORDER BY level");
+  levels.Bind(1, filter.appId)
+      .Bind(2, filter.from)
+      .Bind(3, filter.to)
+      .Bind(4, filter.startEvent)
+      .Bind(5, filter.winEvent);
+  while (levels.Step()) stats.levels.push_back({levels.Int(0), levels.Int(1), levels.Int(2)});
+  return stats;
+}
+
 }  // namespace server::store

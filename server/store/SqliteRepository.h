@@ -66,6 +66,15 @@ class SqliteRepository final : public Repository {
   std::optional<FeedbackMessage> Reply(std::int64_t messageId, const std::string& text, std::int64_t now) override;
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter& filter) override;
 
+  std::optional<PatchLevel> LatestPatchLevel(std::int64_t versionCode) override;
+  std::vector<PatchLevel> PatchLevels(const std::optional<std::int64_t>& versionCode) override;
+  std::int64_t PublishPatchLevel(const PatchLevel& level, const std::vector<PatchUpload>& files, std::int64_t previous,
+                                 std::int64_t now) override;
+  std::optional<std::string> PatchFile(std::int64_t versionCode, const std::string& name,
+                                       std::int64_t version) override;
+  void SetPackage(const AppPackage& package) override;
+  std::optional<AppPackage> NewestPackage() override;
+  std::vector<AppPackage> Packages() override;
   // Accounts (SqliteAccounts.cpp).
   CreateAccountResult CreateAccount(const NewAccount& account, std::int64_t now) override;
   std::optional<Account> FindAccount(const std::string& username) override;
@@ -82,6 +91,8 @@ class SqliteRepository final : public Repository {
   std::optional<std::string> AccountSetting(const std::string& key) override;
   std::optional<std::string> SetAccountSetting(const std::string& key, const std::optional<std::string>& value,
                                                std::int64_t now) override;
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch& batch, std::int64_t now) override;
+  AnalyticsStats Stats(const StatsFilter& filter) override;
 
  private:
   // A reader connection borrowed from the pool for the current call.

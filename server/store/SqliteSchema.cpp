@@ -186,6 +186,90 @@ CREATE TABLE account_settings (
   updated_at INTEGER NOT NULL
 ) STRICT;
 )sql"},
+    {5, "analytics", R"sql(
+-- One row per batch taken: a batch sent again after its answer was lost is stored once.
+CREATE TABLE analytics_batches (
+  app_id      TEXT NOT NULL,
+  device      TEXT NOT NULL,
+  batch_id    TEXT NOT NULL,
+  records     INTEGER NOT NULL,
+  received_at INTEGER NOT NULL,
+  PRIMARY KEY (app_id, device, batch_id)
+) STRICT;
+
+CREATE TABLE analytics_sessions (
+  app_id     TEXT NOT NULL,
+  device     TEXT NOT NULL,
+  session_id TEXT NOT NULL,
+  channel    TEXT NOT NULL DEFAULT '',
+  account    TEXT NOT NULL DEFAULT '',
+  started_at INTEGER,
+  ended_at   INTEGER,
+  PRIMARY KEY (app_id, device, session_id)
+) STRICT;
+CREATE INDEX analytics_sessions_by_start ON analytics_sessions(app_id, started_at);
+
+CREATE TABLE analytics_accounts (
+  app_id     TEXT NOT NULL,
+  device     TEXT NOT NULL,
+  account_id TEXT NOT NULL,
+  name       TEXT NOT NULL,
+  set_at     INTEGER NOT NULL,
+  PRIMARY KEY (app_id, device, account_id)
+) STRICT;
+
+CREATE TABLE analytics_events (
+  id          INTEGER PRIMARY KEY,
+  app_id      TEXT NOT NULL,
+  device      TEXT NOT NULL,
+  session_id  TEXT NOT NULL,
+  event_id    TEXT NOT NULL,
+  time        INTEGER NOT NULL,
+  level       INTEGER,
+  params      TEXT NOT NULL,
+  received_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX analytics_events_by_time ON analytics_events(app_id, time);
+)sql"},
+    {6, "hot update", R"sql(
+CREATE TABLE patch_levels (
+  version_code  INTEGER NOT NULL,
+  patch_version INTEGER NOT NULL CHECK (patch_version > 0),
+  info          TEXT NOT NULL,
+  url           TEXT NOT NULL,
+  created_at    INTEGER NOT NULL,
+  PRIMARY KEY (version_code, patch_version)
+) STRICT;
+
+-- Each level's whole index: what a device of that level holds.
+CREATE TABLE patch_entries (
+  version_code  INTEGER NOT NULL,
+  patch_version INTEGER NOT NULL,
+  name          TEXT NOT NULL,
+  version       INTEGER NOT NULL,
+  md5           TEXT NOT NULL,
+  content_md5   TEXT NOT NULL,
+  size          INTEGER NOT NULL,
+  PRIMARY KEY (version_code, patch_version, name),
+  FOREIGN KEY (version_code, patch_version) REFERENCES patch_levels(version_code, patch_version)
+) STRICT;
+
+CREATE TABLE patch_files (
+  version_code INTEGER NOT NULL,
+  name         TEXT NOT NULL,
+  version      INTEGER NOT NULL,
+  md5          TEXT NOT NULL,
+  data         BLOB NOT NULL,
+  PRIMARY KEY (version_code, name, version)
+) STRICT;
+
+CREATE TABLE app_packages (
+  version_code INTEGER PRIMARY KEY,
+  url          TEXT NOT NULL,
+  info         TEXT NOT NULL,
+  created_at   INTEGER NOT NULL
+) STRICT;
+)sql"},
 };
 
 int CurrentVersion(Database& db) {

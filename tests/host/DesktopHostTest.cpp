@@ -191,11 +191,9 @@ TEST_F(DesktopHostTest, AcceptedMethodsAreLoggedOnceEach) {
     Native().Review();
     Native().Logout();
     Native().OpenUserCenter();
-    Native().LocalNotification("Lives", "Full", 1767225600000LL, false);
-    Native().CleanNotification();
   }
   run.host().Step();
-  EXPECT_EQ(log.entries().size(), 9u);
+  EXPECT_EQ(log.entries().size(), 7u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Exception), 0u);
 }
 

@@ -3,8 +3,10 @@
 #include <stdexcept>
 
 #include "server/Accounts.h"
+#include "server/Analytics.h"
 #include "server/GameCentre.h"
 #include "server/Log.h"
+#include "server/UpdateService.h"
 #include "server/store/Repository.h"
 
 namespace server {
@@ -53,6 +55,16 @@ class BrokenRepository final : public Repository {
   bool HasUnreadReply(const std::string&, const std::string&, const std::string&) override { Fail(); }
   std::optional<FeedbackMessage> Reply(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
   std::vector<FeedbackMessage> ListFeedback(const FeedbackFilter&) override { Fail(); }
+  std::optional<PatchLevel> LatestPatchLevel(std::int64_t) override { Fail(); }
+  std::vector<PatchLevel> PatchLevels(const std::optional<std::int64_t>&) override { Fail(); }
+  std::int64_t PublishPatchLevel(const PatchLevel&, const std::vector<PatchUpload>&, std::int64_t,
+                                 std::int64_t) override {
+    Fail();
+  }
+  std::optional<std::string> PatchFile(std::int64_t, const std::string&, std::int64_t) override { Fail(); }
+  void SetPackage(const AppPackage&) override { Fail(); }
+  std::optional<AppPackage> NewestPackage() override { Fail(); }
+  std::vector<AppPackage> Packages() override { Fail(); }
   CreateAccountResult CreateAccount(const NewAccount&, std::int64_t) override { Fail(); }
   std::optional<Account> FindAccount(const std::string&) override { Fail(); }
   bool SetPasswordHash(std::int64_t, const std::string&, bool, std::int64_t) override { Fail(); }
@@ -68,6 +80,8 @@ class BrokenRepository final : public Repository {
                                                std::int64_t) override {
     Fail();
   }
+  AnalyticsOutcome SaveAnalytics(const AnalyticsBatch&, std::int64_t) override { Fail(); }
+  AnalyticsStats Stats(const StatsFilter&) override { Fail(); }
 };
 
 // A storage failure is not the client's fault: HTTP 503 tells its transport to try again later (a
@@ -99,6 +113,19 @@ TEST(FailureTest, StorageFailureIsAnsweredAs503InTheRequestsLanguage) {
   EXPECT_NE(logged.find("Client.Report failed: disk I/O error"), std::string::npos) << logged;
 }
 
+TEST(FailureTest, AnUpdateCheckThatCannotReadTheStoreIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  UpdateService update(repository, log);
+  const Answer answer = update.Check(R"({"version":100,"patchVersion":0})", "http://127.0.0.1:1");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_EQ(Json::JObject::Parse(answer.body)->Get("E")->OptString(),
+            "The server could not handle the request; please try again later.");
+  EXPECT_NE(logged.find("update check failed: disk I/O error"), std::string::npos) << logged;
+}
+
 // The account service tells the player the server failed, in their language, and logs why; the page
 // gets 503.
 TEST(FailureTest, AccountStorageFailureIsAnsweredWithCodeSix) {
@@ -125,6 +152,20 @@ TEST(FailureTest, AccountStorageFailureIsAnsweredWithCodeSix) {
   EXPECT_NE(logged.find("account login failed: disk I/O error"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("secret99"), std::string::npos);
   EXPECT_EQ(accounts.UserPage(R"({"appid":"A","openid":"o","token":"t"})", Lang::En).status, 503);
+}
+
+// An analytics batch that cannot be stored is answered 503, so the SDK keeps it and sends it again.
+TEST(FailureTest, AnAnalyticsBatchThatCannotBeStoredIsAnswered503) {
+  BrokenRepository repository;
+  std::string logged;
+  Log log([&](const std::string& line) { logged += line; }, false);
+  Analytics analytics(repository, [] { return std::int64_t{1}; }, log);
+  const AnalyticsAnswer answer = analytics.Receive(
+      R"({"appId":"A","device":"D","batch":"b","records":[{"type":"end","sid":"s","time":1700000000}]})");
+  EXPECT_EQ(answer.status, 503);
+  namespace Json = ZynPlugin::Data::Json;
+  EXPECT_FALSE(Json::JObject::Parse(answer.body)->Get("error")->OptString("").empty());
+  EXPECT_NE(logged.find("storing an analytics batch failed: disk I/O error"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ struct ServerSetup {
   bool sandboxPay = false;
   bool verbose = false;
   std::size_t maxBodyBytes = 2 * 1024 * 1024;
+  std::string publicUrl;
   AccountOptions accounts{};
 };
 
@@ -97,6 +98,7 @@ class ServerTest : public ::testing::Test {
     options.sandboxPay = setup.sandboxPay;
     options.threads = 8;
     options.maxBodyBytes = setup.maxBodyBytes;
+    options.publicUrl = setup.publicUrl;
     options.accounts = setup.accounts;
     http_ = std::make_unique<HttpServer>(options, *repository_, [this] { return now_.load(); }, *log_);
     port_ = http_->Bind();

@@ -70,11 +70,6 @@ void InstallGameCenter() {
   GameUI::RedeemCodeDialog::Install();
   GameUI::MenuSettings::Links().RedeemCodeDialog = [] { GameUI::RedeemCodeDialog::Show(); };
   GameUI::MenuSettings::Links().OpenFeedback = OpenFeedback;
-  GameClient::StartUpHooks& hooks = GameClient::Client::Hooks();
-  hooks.startServices = [](GameClient::Client& client) { ZynGameCenter::Init(IdentityFrom(client)); };
-  hooks.applicationPause = [](bool paused) {
-    if (!paused && ZynGameCenter::AppConfig) ZynGameCenter::Init(ZynGameCenter::AppConfig);
-  };
 }
 
 }  // namespace ZynPlugin

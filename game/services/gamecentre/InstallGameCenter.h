@@ -3,10 +3,6 @@
 //
 // InstallGameCenter (the program and the tests call it before the first scene loads; calling it again
 // sets the same links again):
-//   - the client's start-up starts the game centre once every module finished Init (before Ready), with
-//     the identity: the build setting ZYN_GAME_CENTER_APPID, the native module's device id, package
-//     type and device information, and "<VersionCode>.<patch version>"; every return to the foreground
-//     starts it again with the same identity (the analytics module will take this over);
 //   - the remote configuration reaches the live client's ClientConfig::OnConfigInited, with the game
 //     centre's update-check and feedback addresses;
 //   - the settings dialog's redeem button opens the redeem-code dialog, its feedback button the
@@ -33,7 +29,9 @@ GameCenterLinks& GameCenterStartLinks();
 
 void InstallGameCenter();
 
-// The identity the start-up sends, made from the client's modules and configuration.
+// The identity the game centre is started with (by the analytics module, game/services/analytics): the
+// build setting ZYN_GAME_CENTER_APPID, the native module's device id, package type and device
+// information, and "<VersionCode>.<patch version>".
 std::shared_ptr<const ZynGameConfig> IdentityFrom(GameClient::Client& client);
 
 }  // namespace ZynPlugin

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/board/LevelData.h"
 #include "game/client/LocalizedUtil.h"
+#include "game/client/StatEvent.h"
 #include "game/play/GameEvent.h"
 #include "game/progress/GameModule.h"
 #include "game/progress/InitScript.h"
@@ -15,6 +16,18 @@
 #include "game/ui/outcome/MenuFailed.h"
 
 namespace GameUI {
+
+namespace {
+
+// The named event of a revive, with how it was paid for.
+void Revived(const char* paidWith) {
+  auto params = ZynPlugin::Data::Json::JObject::New();
+  params->Set("level", Outcome::SessionLevel());
+  params->Set("paid", paidWith);
+  GameClient::StatEvent::Revive.Trigger(params);
+}
+
+}  // namespace
 
 void BuyExtraBallsDialog::Show() {
   if (ModMenu::Ins) {
@@ -52,6 +65,7 @@ void BuyExtraBallsDialog::BtnBuyBalls() {
     return;
   }
   InitScript::SpendGems(cost);
+  Revived("gems");
   GiveBalls(addMoves);
 }
 
@@ -63,7 +77,9 @@ void BuyExtraBallsDialog::BtnWatchAds() {
   engine::Ref<BuyExtraBallsDialog> self = this;
   Links().ShowVideoAds([self] {
     // Only while the offer is still up: closed meanwhile, the level has already moved on.
-    if (self) self->GiveBalls(Outcome::ExtraMoves());
+    if (!self) return;
+    Revived("video");
+    self->GiveBalls(Outcome::ExtraMoves());
   });
 }
 

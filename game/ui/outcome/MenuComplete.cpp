@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/client/Client.h"
 #include "game/client/LocalizedUtil.h"
+#include "game/client/StatEvent.h"
 #include "game/play/mainscript.h"
 #include "game/progress/GameModule.h"
 #include "game/ui/Modules.h"
@@ -136,6 +137,9 @@ void MenuComplete::BtnGoToNext() {
 }
 
 void MenuComplete::BtnShare() {
+  auto params = ZynPlugin::Data::Json::JObject::New();
+  params->Set("level", Outcome::SessionLevel());
+  GameClient::StatEvent::Share.Trigger(params);
   if (!Links().Share) return;
   const GameClient::Client* client = GameClient::Client::Ins;
   const std::string url = client && client->Config.ShareURL ? *client->Config.ShareURL : std::string();

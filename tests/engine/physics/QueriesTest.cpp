@@ -477,6 +477,32 @@ TEST_F(ChangingBoard, BatchedCircleQueriesAnswerAsSingleOnes) {
   EXPECT_TRUE(Found({-30, 30}, 0.1f, LayerMask::Bit(kLayerNewBall)).empty());
 }
 
+// A burst of circle queries bins the static shapes its mask sees once, also when the mask sees
+// none of them (the flying ball's layer sees only bodies): an empty grid is a valid grid, and the
+// answers stay those of single queries.
+TEST_F(ChangingBoard, ABurstBinsTheStaticShapesOnceEvenWhenItsMaskSeesNone) {
+  GameObject* flyer = MakeBall(world.engine, "flyer", board.Centre(3, 3), 0.3f, kLayerNewBall);
+  struct Case {
+    const char* name;
+    std::uint32_t mask;
+    std::set<GameObject*> atFlyer;  // what a small circle on the flying ball finds
+  };
+  const Case cases[] = {
+      {"balls: static shapes only", LayerMask::Bit(kLayerBall), {board.Ball(3, 3)}},
+      {"flying layer: a body, no static shape", LayerMask::Bit(kLayerNewBall), {flyer}},
+      {"an unused layer: nothing at all", LayerMask::Bit(25), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = physics.overlapGridBuilds();
+    Physics2D::QueryBatch batch(physics);
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(Found(board.Centre(3, 3), 0.05f, c.mask), c.atFlyer) << "query " << i;
+    }
+    EXPECT_EQ(physics.overlapGridBuilds() - before, 1u);
+  }
+}
+
 // A cell moved and then the board under it, in one frame: the cell and the balls the board carried
 // are all found where they are.
 TEST_F(ChangingBoard, ACellAndTheBoardMovedTogetherAreAllFoundWhereTheyAre) {

@@ -12,6 +12,7 @@
 
 #include "engine/canvas/InputField.h"
 #include "engine/net/Http.h"
+#include "game/services/analytics/AnalytcsModule.h"
 #include "game/services/gamecentre/InstallGameCenter.h"
 #include "game/services/gamecentre/RedeemCodeDialog.h"
 #include "game/services/gamecentre/ZynGameCenter.h"
@@ -52,6 +53,8 @@ class GameCentreFlowTest : public UiTest {
     MenuSettings::Links() = {};
     InstallSettings();
     ZynPlugin::InstallGameCenter();
+    // The analytics module starts the game centre, as in the program.
+    GameClient::AnalytcsModule::Install();
   }
   void TearDown() override {
     MenuSettings::Links() = {};
@@ -207,12 +210,13 @@ TEST_F(GameCentreFlowTest, TheSettingsDialogFollowsTheRemoteConfigurationWhileIt
   EXPECT_FALSE(Shown(dialog->goAdorn));
   EXPECT_EQ(GameClient::Client::Ins->Config.FeedbackURL, ZynGameCenter::FeedBackURL());
 
-  // The feedback page opens in the host's web view, with no user id yet.
+  // The feedback page opens in the host's web view; the analytics module's start-up named the device as
+  // the account (SetAccount(device id, "none")), so the user id is the device's.
   host->ClearCalls();
   Tap(run, dialog, "Panel/Links/Feedback");
   ASSERT_EQ(host->CountOf("openWebView"), 1) << host->Transcript();
   const std::string page = host->CallsOf("openWebView")[0].Arg<std::string>(0).value_or("");
-  EXPECT_EQ(page, server.Url() + "/feedback?appId=" + kAppId + "&udid=hostdevice7&uid=");
+  EXPECT_EQ(page, server.Url() + "/feedback?appId=" + kAppId + "&udid=hostdevice7&uid=hostdevice7");
 }
 
 TEST_F(GameCentreFlowTest, ACodeRedeemedByTapsCreditsLivesPastTheMaximumAndGems) {
