@@ -11,6 +11,7 @@
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/audio/AudioSettings.h"
 #include "game/ui/boost/InstallBoosts.h"
+#include "game/ui/daily/InstallDaily.h"
 #include "game/ui/outcome/InstallOutcome.h"
 #include "game/ui/settings/InstallSettings.h"
 #include "game/progress/GameModule.h"
@@ -24,6 +25,7 @@ void LinkGame() {
   GameUI::InstallSettings();
   GameUI::InstallBoosts();
   GameUI::InstallOutcome();
+  GameUI::InstallDaily();
   GameUI::ScreenLinks& screens = GameUI::Links();
   screens.PlayEffect = [](const std::string& clip) {
     if (auto* audio = GameUI::AudioManager::Ins) audio->PlayNamed(clip);

@@ -32,6 +32,7 @@
 #include "game/ui/MainBoard.h"
 #include "game/ui/MenuPlay.h"
 #include "game/ui/Modules.h"
+#include "game/ui/daily/DailySignDialog.h"
 #include "game/ui/outcome/BuyExtraBallsDialog.h"
 #include "game/ui/outcome/MenuComplete.h"
 #include "game/ui/settings/MenuPause.h"
@@ -99,6 +100,22 @@ bool ReadyToShoot(engine::TestHost& host) {
       8);
 }
 
+// The title's play button opens the map, and while today's sign-in reward waits the map opens the
+// sign-in dialog over itself: the player closes it. True when the map is on top.
+bool OpenMap(engine::TestHost& host) {
+  TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
+  if (!host.RunUntil(
+          [] { return (Top<GameUI::LevelBoard>() || Top<GameUI::DailySignDialog>()) && GameUI::ModLoad::Ins->Empty(); },
+          3)) {
+    return false;
+  }
+  if (GameUI::DailySignDialog* sign = Top<GameUI::DailySignDialog>()) {
+    TapOn(host, sign->gameObject().FindChild("Panel/Close"));
+    host.Step();
+  }
+  return Top<GameUI::LevelBoard>() != nullptr;
+}
+
 host::AdNetwork& Ads() {
   host::AdNetwork* network = host::AdNetwork::Live();
   EXPECT_NE(network, nullptr);
@@ -147,8 +164,7 @@ class AdsJourneyTest : public ::testing::Test {
                        5)) {
       return false;
     }
-    TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-    if (!host.RunUntil([] { return Top<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); }, 3)) return false;
+    if (!OpenMap(host)) return false;
     TapOn(host, Top<GameUI::LevelBoard>()->Point(2)->gameObject().FindChild("Point"));
     if (!Top<GameUI::MenuPlay>()) return false;
     TapOn(host, Top<GameUI::MenuPlay>()->gameObject().FindChild("Panel/Play"));
@@ -238,8 +254,7 @@ TEST_F(AdsJourneyTest, TheSettingsDialogShowsTheBannerOverTheMap) {
   Start(host);
   ASSERT_TRUE(host.LoadScene("Menu"));
   ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::MainBoard>() && GameUI::ModLoad::Ins->Empty(); }, 5));
-  TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-  ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); }, 3));
+  ASSERT_TRUE(OpenMap(host));
   EXPECT_FALSE(Ads().bannerShown());
   TapOn(host, Top<GameUI::LevelBoard>()->gameObject().FindChild("Settings"));
   host.Step(20);

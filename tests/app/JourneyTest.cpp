@@ -30,6 +30,7 @@
 #include "game/ui/MenuPlay.h"
 #include "game/ui/Modules.h"
 #include "game/ui/UIRoot.h"
+#include "game/ui/daily/DailySignDialog.h"
 #include "game/ui/GameUIInterface.h"
 #include "game/ui/outcome/BuyExtraBallsDialog.h"
 #include "game/ui/outcome/MenuComplete.h"
@@ -112,6 +113,26 @@ void TearDownProgram() {
   LevelData::SetResourceRoot({});
 }
 
+// The map after the title's play button: while today's sign-in reward waits, the map opens the sign-in
+// dialog over itself; the player closes it with its close button. True when the map is on top with
+// the loading board gone.
+bool MapShown(engine::TestHost& host) {
+  if (!host.RunUntil(
+          [] {
+            return (Top<GameUI::LevelBoard>() || Top<GameUI::DailySignDialog>()) && GameUI::ModLoad::Ins &&
+                   GameUI::ModLoad::Ins->Empty();
+          },
+          3)) {
+    return false;
+  }
+  if (GameUI::DailySignDialog* sign = Top<GameUI::DailySignDialog>()) {
+    engine::GameObject* close = sign->gameObject().FindChild("Panel/Close");
+    if (!close) return false;
+    TapOn(host, close);
+  }
+  return host.RunUntil([] { return Top<GameUI::LevelBoard>() != nullptr; }, 1);
+}
+
 // Title -> map; true when the map is up with the loading board gone.
 bool OpenMap(engine::TestHost& host) {
   if (!host.LoadScene("Menu")) return false;
@@ -120,8 +141,7 @@ bool OpenMap(engine::TestHost& host) {
     return false;
   }
   TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-  return host.RunUntil(
-      [] { return Top<GameUI::LevelBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 3);
+  return MapShown(host);
 }
 
 TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
@@ -132,8 +152,9 @@ TEST(Journey, FromTheTitleOntoTheBoardOfLevelOne) {
   ASSERT_TRUE(host.RunUntil(
       [] { return Top<GameUI::MainBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 5));
   TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-  ASSERT_TRUE(host.RunUntil(
-      [] { return Top<GameUI::LevelBoard>() != nullptr && GameUI::ModLoad::Ins && GameUI::ModLoad::Ins->Empty(); }, 3));
+  // A first run: today's sign-in reward waits, so the sign-in dialog opens over the map.
+  ASSERT_TRUE(host.RunUntil([] { return Top<GameUI::DailySignDialog>() != nullptr; }, 3));
+  ASSERT_TRUE(MapShown(host));
 
   GameUI::LevelBoard* map = Top<GameUI::LevelBoard>();
   ASSERT_NE(map->Point(1), nullptr);

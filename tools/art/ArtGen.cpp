@@ -248,13 +248,14 @@ void RunParallel(const std::vector<std::function<void()>>& tasks) {
 
 int Run(const fs::path& outDir) {
   fs::create_directories(outDir);
-  std::vector<RenderedGroup> atlases(6);
+  std::vector<RenderedGroup> atlases(7);
   atlases[0] = {"balls", BallSprites(), {}};
   atlases[1] = {"board", BoardSprites(), {}};
   atlases[2] = {"effects", EffectSprites(), {}};
   atlases[3] = {"ui", UiSprites(), {}};
   atlases[4] = {"map", MapSprites(), {}};
   atlases[5] = {"ads", AdSprites(), {}};
+  atlases[6] = {"daily", DailySprites(), {}};
   RenderedGroup backgrounds{"backgrounds", BackgroundSprites(), {}};
   CheckUniqueNames(atlases, backgrounds);
 

@@ -62,6 +62,8 @@ std::vector<SpriteDef> UiSprites();
 std::vector<SpriteDef> MapSprites();
 // The desktop host's ad creatives (posters and icons).
 std::vector<SpriteDef> AdSprites();
+// The sign-in calendar and the lucky wheel.
+std::vector<SpriteDef> DailySprites();
 // Large pictures written as their own image each (board and map backgrounds).
 std::vector<SpriteDef> BackgroundSprites();
 
