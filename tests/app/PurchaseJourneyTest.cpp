@@ -36,6 +36,7 @@
 #include "game/ui/Modules.h"
 #include "game/ui/TopBoard.h"
 #include "game/ui/Widgets.h"
+#include "game/ui/daily/DailySignDialog.h"
 #include "game/ui/settings/MenuPause.h"
 #include "host/AdNetwork.h"
 #include "host/DesktopHost.h"
@@ -159,7 +160,19 @@ class PurchaseJourneyTest : public ::testing::Test {
     if (!host.RunUntil([] { return Top<GameUI::MainBoard>() && GameUI::ModLoad::Ins->Empty(); }, 5)) return false;
     if (!StepUntil(host, [] { return GameClient::Client::Ins->Config.SupportIAP; })) return false;
     TapOn(host, Top<GameUI::MainBoard>()->gameObject().FindChild("Play"));
-    return host.RunUntil([] { return Top<GameUI::LevelBoard>() && GameUI::ModLoad::Ins->Empty(); }, 3);
+    // While today's sign-in reward waits, the map opens the sign-in dialog over itself: closed.
+    if (!host.RunUntil(
+            [] {
+              return (Top<GameUI::LevelBoard>() || Top<GameUI::DailySignDialog>()) && GameUI::ModLoad::Ins->Empty();
+            },
+            3)) {
+      return false;
+    }
+    if (GameUI::DailySignDialog* sign = Top<GameUI::DailySignDialog>()) {
+      TapOn(host, sign->gameObject().FindChild("Panel/Close"));
+      host.Step();
+    }
+    return Top<GameUI::LevelBoard>() != nullptr;
   }
 
   // Pay on the sheet, as the player does.
